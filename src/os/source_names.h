@@ -1,0 +1,28 @@
+// Turns command-line source arguments into source file names: wildcards that reached the program
+// unexpanded, directories that stand for every C and C++ source below them, and lists of names.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace os {
+
+bool holdsWildcard(const std::string& argument);
+
+// Regular files matching the pattern, hidden files left out, sorted; the pattern itself when none match.
+std::vector<std::string> expandWildcard(const std::string& pattern);
+
+// True for the endings of C and C++ sources and headers, in any letter case.
+bool isSourceName(const std::string& name);
+
+// Every source below `directory`, in sorted path order; hidden entries skipped, links to directories
+// not followed. Each name is the directory argument joined with the path below it.
+std::vector<std::string> sourcesBelow(const std::string& directory);
+
+bool isDirectory(const std::string& path);
+
+// One name per line; blank lines skipped; a trailing CR dropped.
+std::vector<std::string> readNameList(std::istream& in);
+
+} // namespace os
