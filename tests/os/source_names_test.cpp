@@ -1,0 +1,65 @@
+// Wildcard expansion, source-tree walking and name lists.
+#include "os/source_names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+class SourceNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("brevant-names-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void touch(const std::string& relative) {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << "x\n";
+    }
+    std::string path(const std::string& relative) const { return (root / relative).string(); }
+    fs::path root;
+};
+
+TEST_F(SourceNamesTest, WildcardMatchesRegularVisibleFilesSorted) {
+    touch("b.c");
+    touch("a.c");
+    touch(".hidden.c");
+    fs::create_directories(root / "dir.c");
+    EXPECT_EQ(os::expandWildcard(path("*.c")), (std::vector<std::string>{path("a.c"), path("b.c")}));
+}
+
+TEST_F(SourceNamesTest, WildcardWithoutMatchStaysAsWritten) {
+    EXPECT_EQ(os::expandWildcard(path("*.zz")), std::vector<std::string>{path("*.zz")});
+}
+
+TEST(SourceNames, SourceEndingsInAnyCase) {
+    for (const char* name : {"a.c", "A.C", "x.h", "x.cc", "x.CPP", "x.cxx", "x.hh", "x.hpp", "x.HXX", "x.inl"})
+        EXPECT_TRUE(os::isSourceName(name)) << name;
+    for (const char* name : {"a.o", "Makefile", "c", "dir.c/readme", "x.cs", "x.hpp~"})
+        EXPECT_FALSE(os::isSourceName(name)) << name;
+}
+
+TEST_F(SourceNamesTest, TreeWalkIsInSortedPathOrderSkippingHiddenAndLinks) {
+    touch("b.c");
+    touch("b/x.c");
+    touch("b.h");
+    touch("a/README");
+    touch("a/z.hpp");
+    touch(".git/config.c");
+    touch("c/.hidden.h");
+    fs::create_directory_symlink(root / "b", root / "link");
+    std::vector<std::string> expected = {path("a/z.hpp"), path("b.c"), path("b.h"), path("b/x.c")};
+    EXPECT_EQ(os::sourcesBelow(root.string()), expected);
+}
+
+TEST(SourceNames, NameListSkipsBlankLinesAndCarriageReturns) {
+    std::istringstream list("a.c\n\nb dir/c.h\r\n\r\nlast.c");
+    EXPECT_EQ(os::readNameList(list), (std::vector<std::string>{"a.c", "b dir/c.h", "last.c"}));
+}
