@@ -8,6 +8,8 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string_view>
 
 namespace os {
@@ -103,6 +105,22 @@ std::vector<std::string> readNameList(std::istream& in) {
         if (!line.empty()) names.push_back(line);
     }
     return names;
+}
+
+std::vector<std::string> sourceNamesFor(const std::string& argument) {
+    if (holdsWildcard(argument)) return expandWildcard(argument);
+    if (isDirectory(argument)) {
+        auto names = sourcesBelow(argument);
+        if (!names.empty()) return names;
+    }
+    return {argument};
+}
+
+std::optional<std::vector<std::string>> readNameListFile(const std::string& listPath) {
+    if (listPath == "-") return readNameList(std::cin);
+    std::ifstream list(listPath);
+    if (!list) return std::nullopt;
+    return readNameList(list);
 }
 
 } // namespace os

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,13 @@ bool isDirectory(const std::string& path);
 
 // One name per line; blank lines skipped; a trailing CR dropped.
 std::vector<std::string> readNameList(std::istream& in);
+
+// The source names that one source argument stands for: a wildcard's matches, every source below a
+// directory (the directory itself when it holds none, so that it is reported as a file that cannot be
+// opened), or the argument as it is.
+std::vector<std::string> sourceNamesFor(const std::string& argument);
+
+// The names listed in the file `listPath` ("-" for standard input); nothing when it cannot be read.
+std::optional<std::vector<std::string>> readNameListFile(const std::string& listPath);
 
 } // namespace os

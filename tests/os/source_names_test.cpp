@@ -63,3 +63,20 @@ TEST(SourceNames, NameListSkipsBlankLinesAndCarriageReturns) {
     std::istringstream list("a.c\n\nb dir/c.h\r\n\r\nlast.c");
     EXPECT_EQ(os::readNameList(list), (std::vector<std::string>{"a.c", "b dir/c.h", "last.c"}));
 }
+
+TEST_F(SourceNamesTest, SourceArgumentStandsForItsSources) {
+    touch("tree/a.c");
+    touch("tree/sub/b.h");
+    fs::create_directories(root / "empty");
+    touch("one.c");
+    EXPECT_EQ(os::sourceNamesFor(path("tree")), (std::vector<std::string>{path("tree/a.c"), path("tree/sub/b.h")}));
+    EXPECT_EQ(os::sourceNamesFor(path("empty")), std::vector<std::string>{path("empty")});
+    EXPECT_EQ(os::sourceNamesFor(path("*.c")), std::vector<std::string>{path("one.c")});
+    EXPECT_EQ(os::sourceNamesFor("missing.c"), std::vector<std::string>{"missing.c"});
+}
+
+TEST_F(SourceNamesTest, NameListFileThatCannotBeReadGivesNothing) {
+    std::ofstream(root / "list") << "a.c\nb.c\n";
+    EXPECT_EQ(os::readNameListFile(path("list")), (std::vector<std::string>{"a.c", "b.c"}));
+    EXPECT_EQ(os::readNameListFile(path("nothing-here")), std::nullopt);
+}
