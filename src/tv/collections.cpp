@@ -29,11 +29,13 @@ void TNSCollection::checkIndex(ccIndex index, ccIndex bound) const {
 }
 
 void* TNSCollection::at(ccIndex index) const {
+    prepareRead();
     checkIndex(index, count);
     return items[index];
 }
 
 ccIndex TNSCollection::indexOf(const void* item) const {
+    prepareRead();
     for (ccIndex i = 0; i < count; ++i)
         if (items[i] == item) return i;
     return ccNotFound;
@@ -45,6 +47,7 @@ void TNSCollection::grow() {
 }
 
 void TNSCollection::atInsert(ccIndex index, void* item) {
+    prepareRead();
     checkIndex(index, count + 1);
     if (count == limit) grow();
     std::memmove(items + index + 1, items + index, sizeof(void*) * static_cast<std::size_t>(count - index));
@@ -53,11 +56,13 @@ void TNSCollection::atInsert(ccIndex index, void* item) {
 }
 
 void TNSCollection::atPut(ccIndex index, void* item) {
+    prepareRead();
     checkIndex(index, count);
     items[index] = item;
 }
 
 void TNSCollection::atRemove(ccIndex index) {
+    prepareRead();
     checkIndex(index, count);
     --count;
     std::memmove(items + index, items + index + 1, sizeof(void*) * static_cast<std::size_t>(count - index));
@@ -110,6 +115,7 @@ void TNSCollection::setLimit(ccIndex aLimit) {
 void TNSCollection::freeItem(void*) {}
 
 bool TSortedCollection::search(const void* key, ccIndex& index) const {
+    prepareRead();
     ccIndex low = 0;
     ccIndex high = count - 1;
     bool found = false;
@@ -131,6 +137,7 @@ bool TSortedCollection::search(const void* key, ccIndex& index) const {
 }
 
 ccIndex TSortedCollection::indexOf(const void* item) const {
+    prepareRead();
     ccIndex index;
     if (item == nullptr || !search(keyOf(item), index)) return ccNotFound;
     // With duplicates the search may land anywhere in the run of equal keys.

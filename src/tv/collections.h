@@ -23,7 +23,10 @@ public:
 
     void* at(ccIndex index) const;
     virtual ccIndex indexOf(const void* item) const;
-    ccIndex getCount() const { return count; }
+    ccIndex getCount() const {
+        prepareRead();
+        return count;
+    }
 
     // Inserts before `index` (0..count); later items move up one place.
     void atInsert(ccIndex index, void* item);
@@ -41,20 +44,24 @@ public:
     virtual void setLimit(ccIndex aLimit);
 
     template <class Action> void forEach(Action&& action) const {
+        prepareRead();
         for (ccIndex i = 0; i < count; ++i) action(items[i]);
     }
     template <class Test> void* firstThat(Test&& test) const {
+        prepareRead();
         for (ccIndex i = 0; i < count; ++i)
             if (test(items[i])) return items[i];
         return nullptr;
     }
     template <class Test> void* lastThat(Test&& test) const {
+        prepareRead();
         for (ccIndex i = count; i-- > 0;)
             if (test(items[i])) return items[i];
         return nullptr;
     }
 
-    // Read freely; change only through the operations above.
+    // Change only through the operations above; read the count through getCount(), which sees items a
+    // derived collection still keeps aside.
     ccIndex count = 0;
     ccIndex limit = 0;
     // Growth step when an insert finds the array full (at least half the current size, so that a long
@@ -65,6 +72,9 @@ public:
 protected:
     // Finishes one item that the collection owns; the plain collection owns nothing it knows how to free.
     virtual void freeItem(void* item);
+    // Called before every read through the public interface: a derived collection that keeps new items
+    // aside for a cheap bulk merge brings them in here.
+    virtual void prepareRead() const {}
 
     void** items = nullptr;
 

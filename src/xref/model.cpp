@@ -1,0 +1,251 @@
+// Identifiers, source files and their references: recording, ordering and teardown.
+#include "xref/model.h"
+
+#include "os/file_status.h"
+
+#include <algorithm>
+#include <cstring>
+
+StringPool* currentPool = nullptr;
+SourceFileList* currentFileList = nullptr;
+XrefDatabase* currentDatabase = nullptr;
+std::uint64_t scanTokenCount = 0;
+std::uint64_t scanReferenceCount = 0;
+
+namespace {
+
+// Larger than the 2048 bytes a 16-bit heap could spare: the pool refreshes the free-memory figure for
+// every block it takes, and a kernel-sized database would otherwise take some 40,000 blocks.
+constexpr std::size_t databasePoolBlockSize = 64 * 1024;
+
+std::uint64_t hashName(std::string_view text) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+bool nameEquals(const char* stored, std::string_view text) {
+    return std::strncmp(stored, text.data(), text.size()) == 0 && stored[text.size()] == '\0';
+}
+
+bool nameBefore(const TokenEntry* a, const TokenEntry* b) { return std::strcmp(a->name, b->name) < 0; }
+
+} // namespace
+
+void LineStartTable::moveGapTo(std::uint32_t index) {
+    if (index < gapStart) {
+        std::uint32_t n = gapStart - index;
+        std::memmove(items + gapEnd - n, items + index, sizeof(std::uint32_t) * n);
+        gapStart -= n;
+        gapEnd -= n;
+    } else if (index > gapStart) {
+        std::uint32_t n = index - gapStart;
+        std::memmove(items + gapStart, items + gapEnd, sizeof(std::uint32_t) * n);
+        gapStart += n;
+        gapEnd += n;
+    }
+}
+
+void LineStartTable::grow() {
+    std::uint64_t wanted = std::uint64_t{capacity} + std::max<std::uint32_t>(150, capacity / 2);
+    if (wanted > UINT32_MAX) outOfMemoryExit();
+    auto newCapacity = static_cast<std::uint32_t>(wanted);
+    auto* grown = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * newCapacity));
+    if (grown == nullptr) outOfMemoryExit();
+    std::uint32_t tail = capacity - gapEnd;
+    if (gapStart > 0) std::memcpy(grown, items, sizeof(std::uint32_t) * gapStart);
+    if (tail > 0) std::memcpy(grown + newCapacity - tail, items + gapEnd, sizeof(std::uint32_t) * tail);
+    std::free(items);
+    items = grown;
+    capacity = newCapacity;
+    gapEnd = newCapacity - tail;
+}
+
+void LineStartTable::atInsert(std::uint32_t index, std::uint32_t offset) {
+    // A position past the end appends rather than write outside the table.
+    index = std::min(index, getCount());
+    if (gapStart == gapEnd) grow();
+    moveGapTo(index);
+    items[gapStart++] = offset;
+}
+
+std::vector<std::uint32_t> LineStartTable::toVector() const {
+    std::vector<std::uint32_t> out;
+    out.reserve(getCount());
+    forEachRun([&](std::span<const std::uint32_t> run) { out.insert(out.end(), run.begin(), run.end()); });
+    return out;
+}
+
+void LineStartTable::assign(std::span<const std::uint32_t> source) {
+    std::free(items);
+    items = nullptr;
+    capacity = gapStart = gapEnd = 0;
+    if (source.empty()) return;
+    items = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * source.size()));
+    if (items == nullptr) outOfMemoryExit();
+    std::memcpy(items, source.data(), sizeof(std::uint32_t) * source.size());
+    capacity = gapStart = gapEnd = static_cast<std::uint32_t>(source.size());
+}
+
+TokenEntry* TokenEntry::create(StringPool& pool, std::string_view name, Reference first) {
+    auto* entry = pool.make<TokenEntry>();
+    entry->name = pool.copyString(name);
+    entry->occurrences.insert(first);
+    return entry;
+}
+
+TokenEntry* TokenEntry::createForLoad(StringPool& pool) { return pool.make<TokenEntry>(); }
+
+const char* baseNameOf(const char* path) {
+    const char* base = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+    return base;
+}
+
+SourceFileEntry* SourceFileEntry::create(std::string_view path, std::int64_t stamp) {
+    auto* entry = currentPool->make<SourceFileEntry>();
+    entry->name = currentPool->copyString(path);
+    entry->baseName = baseNameOf(entry->name);
+    entry->timeStamp = stamp != 0 ? stamp : os::lastWriteTime(entry->name).value_or(0);
+    return entry;
+}
+
+bool SourceFileEntry::isNewerOnDisk() const {
+    auto onDisk = os::lastWriteTime(name);
+    return onDisk && *onDisk > timeStamp;
+}
+
+void SourceFileList::freeItem(void* item) { static_cast<SourceFileEntry*>(item)->~SourceFileEntry(); }
+
+XrefDatabase::XrefDatabase(ccIndex aLimit, ccIndex aDelta)
+    : TStringCollection(aLimit, aDelta), files(new SourceFileList), pool_(databasePoolBlockSize) {
+    makeCurrent();
+}
+
+XrefDatabase::~XrefDatabase() {
+    shutDown();
+    files->shutDown();
+    delete files;
+    if (currentPool == &pool_) currentPool = nullptr;
+    if (currentFileList == files) currentFileList = nullptr;
+    if (currentDatabase == this) currentDatabase = nullptr;
+}
+
+void XrefDatabase::makeCurrent() {
+    currentPool = &pool_;
+    currentFileList = files;
+}
+
+const void* XrefDatabase::keyOf(const void* item) const { return static_cast<const TokenEntry*>(item)->name; }
+
+void XrefDatabase::freeItem(void* item) { static_cast<TokenEntry*>(item)->~TokenEntry(); }
+
+void XrefDatabase::shutDown() {
+    for (TokenEntry* entry : pending) entry->~TokenEntry();
+    pending.clear();
+    slots.clear();
+    slotHashes.clear();
+    indexed = 0;
+    TStringCollection::shutDown();
+}
+
+void XrefDatabase::prepareRead() const {
+    // Reads see every identifier; the merge changes only where the items lie, not what the database holds.
+    if (!pending.empty()) const_cast<XrefDatabase*>(this)->commitAll();
+}
+
+TokenEntry* XrefDatabase::findByHash(std::string_view name, std::uint64_t hash) const {
+    if (slots.empty()) return nullptr;
+    std::size_t mask = slots.size() - 1;
+    auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        TokenEntry* entry = slots[i];
+        if (entry == nullptr) return nullptr;
+        if (slotHashes[i] == tag && nameEquals(entry->name, name)) return entry;
+    }
+}
+
+void XrefDatabase::indexEntry(TokenEntry* entry, std::uint64_t hash) {
+    if ((indexed + 1) * 2 > slots.size()) {
+        // Kept at most half full, so probes stay short.
+        std::vector<TokenEntry*> oldSlots(std::max<std::size_t>(slots.size() * 2, 1024), nullptr);
+        std::vector<std::uint32_t> oldHashes(oldSlots.size(), 0);
+        oldSlots.swap(slots);
+        oldHashes.swap(slotHashes);
+        indexed = 0;
+        for (TokenEntry* old : oldSlots)
+            if (old != nullptr) indexEntry(old, hashName(old->name));
+    }
+    std::size_t mask = slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots[i] != nullptr) i = (i + 1) & mask;
+    slots[i] = entry;
+    slotHashes[i] = static_cast<std::uint32_t>(hash >> 32);
+    ++indexed;
+}
+
+void XrefDatabase::rebuildIndex() {
+    slots.clear();
+    slotHashes.clear();
+    indexed = 0;
+    for (ccIndex i = 0; i < count; ++i) {
+        auto* entry = static_cast<TokenEntry*>(items[i]);
+        indexEntry(entry, hashName(entry->name));
+    }
+    for (TokenEntry* entry : pending) indexEntry(entry, hashName(entry->name));
+}
+
+void XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
+    ++scanReferenceCount;
+    Reference reference = makeReference(fileCount - 1, line);
+    // Entries placed by the loader or through the plain collection interface are not indexed yet.
+    if (indexed != identifierCount()) rebuildIndex();
+    std::uint64_t hash = hashName(name);
+    if (TokenEntry* entry = findByHash(name, hash)) {
+        entry->occurrences.insert(reference);
+        return;
+    }
+    ++scanTokenCount;
+    TokenEntry* entry = TokenEntry::create(pool_, name, reference);
+    pending.push_back(entry);
+    indexEntry(entry, hash);
+}
+
+void XrefDatabase::commitScan() {
+    // A merge moves every item, so waiting names are merged once they are an eighth of the collection:
+    // a whole tree then costs a logarithmic number of merges, not one per file.
+    if (pending.size() * 8 >= static_cast<std::size_t>(count)) commitAll();
+}
+
+void XrefDatabase::commitAll() {
+    if (pending.empty()) return;
+    std::sort(pending.begin(), pending.end(), nameBefore);
+    auto waiting = static_cast<ccIndex>(pending.size());
+    if (count + waiting > limit) setLimit(std::max<ccIndex>(count + waiting, limit + limit / 2));
+    // Merged from the back so every item moves once.
+    ccIndex from = count - 1;
+    ccIndex to = count + waiting - 1;
+    for (ccIndex j = waiting - 1; j >= 0; --j) {
+        TokenEntry* next = pending[static_cast<std::size_t>(j)];
+        while (from >= 0 && nameBefore(next, static_cast<TokenEntry*>(items[from]))) items[to--] = items[from--];
+        items[to--] = next;
+    }
+    count += waiting;
+    pending.clear();
+}
+
+void XrefDatabase::appendLoaded(TokenEntry* entry) {
+    if (count == limit) setLimit(std::max<ccIndex>(limit + limit / 2, limit + delta));
+    items[count++] = entry;
+}

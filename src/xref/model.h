@@ -1,0 +1,238 @@
+// The cross-reference model: identifiers with their references, source files with their line starts.
+#pragma once
+
+#include "app/services.h"
+#include "tv/collections.h"
+#include "xref/string_pool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// A place in the sources: file index (position in the database's SourceFileList) in the high 32 bits,
+// line counted from 0 in the low 32.
+using Reference = std::uint64_t;
+constexpr Reference makeReference(std::uint32_t fileIndex, std::uint32_t line) {
+    return (Reference{fileIndex} << 32) | line;
+}
+constexpr std::uint32_t fileIndex(Reference r) { return static_cast<std::uint32_t>(r >> 32); }
+constexpr std::uint32_t line(Reference r) { return static_cast<std::uint32_t>(r); }
+
+// A growable array of plain values (references), held in an entry that lives in a pool. Only the item
+// array belongs to the collection; growth is geometric so appends stay O(1) amortised.
+template <class Value> class ValueCollection {
+public:
+    explicit ValueCollection(std::uint32_t aLimit = 0, std::uint32_t aDelta = 10) : delta(aDelta) {
+        setLimit(aLimit);
+    }
+    ~ValueCollection() { std::free(items); }
+    ValueCollection(const ValueCollection&) = delete;
+    ValueCollection& operator=(const ValueCollection&) = delete;
+
+    std::uint32_t getCount() const { return count; }
+    std::uint32_t getLimit() const { return limit; }
+    Value at(std::uint32_t index) const { return items[index]; }
+    std::span<const Value> values() const { return {items, count}; }
+
+    // Appends; returns the value's position.
+    std::uint32_t insert(Value value) {
+        if (count == limit) grow();
+        items[count] = value;
+        return count++;
+    }
+    // Sets the capacity, never below the count.
+    void setLimit(std::uint32_t aLimit) {
+        if (aLimit < count) aLimit = count;
+        if (aLimit == limit) return;
+        if (aLimit == 0) {
+            std::free(items);
+            items = nullptr;
+        } else {
+            auto* grown = static_cast<Value*>(std::realloc(items, sizeof(Value) * aLimit));
+            if (grown == nullptr) outOfMemory();
+            items = grown;
+        }
+        limit = aLimit;
+    }
+    // Replaces the content with `source` in one block (the loader's way in).
+    void assign(std::span<const Value> source) {
+        count = 0;
+        setLimit(static_cast<std::uint32_t>(source.size()));
+        if (!source.empty()) std::memcpy(items, source.data(), sizeof(Value) * source.size());
+        count = static_cast<std::uint32_t>(source.size());
+    }
+
+private:
+    void grow() {
+        std::uint64_t step = std::max<std::uint64_t>({delta, limit / 2, 1});
+        setLimit(static_cast<std::uint32_t>(std::min<std::uint64_t>(limit + step, UINT32_MAX)));
+    }
+    [[noreturn]] static void outOfMemory();
+
+    Value* items = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t limit = 0;
+    std::uint32_t delta;
+};
+
+// The byte offsets at which a source file's lines begin, filled by insertion at a line position. A gap
+// buffer: the gap stays where the last insertion happened, and the scan inserts at or just after that
+// place, so each insertion costs O(1) amortised even though it lands in the middle of the table.
+class LineStartTable {
+public:
+    LineStartTable() = default;
+    ~LineStartTable() { std::free(items); }
+    LineStartTable(const LineStartTable&) = delete;
+    LineStartTable& operator=(const LineStartTable&) = delete;
+
+    std::uint32_t getCount() const { return capacity - gapLength(); }
+    std::uint32_t at(std::uint32_t index) const {
+        return items[index < gapStart ? index : index + gapLength()];
+    }
+    // Inserts at `index` (0..count); the values there and after move up one place.
+    void atInsert(std::uint32_t index, std::uint32_t offset);
+    // All values in order, handed to `sink` in at most two runs.
+    template <class Sink> void forEachRun(Sink&& sink) const {
+        if (gapStart > 0) sink(std::span<const std::uint32_t>(items, gapStart));
+        if (gapEnd < capacity) sink(std::span<const std::uint32_t>(items + gapEnd, capacity - gapEnd));
+    }
+    std::vector<std::uint32_t> toVector() const;
+    // Replaces the content with `source` (the loader's way in).
+    void assign(std::span<const std::uint32_t> source);
+
+private:
+    std::uint32_t gapLength() const { return gapEnd - gapStart; }
+    void moveGapTo(std::uint32_t index);
+    void grow();
+
+    std::uint32_t* items = nullptr;
+    std::uint32_t capacity = 0;
+    std::uint32_t gapStart = 0;
+    std::uint32_t gapEnd = 0;
+};
+
+// The common base of identifiers and source files: a name carved from the database's pool. Entries live
+// in the pool; finishing one (its destructor) releases only the arrays it owns.
+class NamedEntry {
+public:
+    virtual ~NamedEntry() = default;
+    // The entry's references, or null for an entry that has none (a source file).
+    virtual ValueCollection<Reference>* references() { return nullptr; }
+
+    const char* name = nullptr;
+};
+
+// One distinct identifier and every place where it was recorded, in recording order.
+class TokenEntry : public NamedEntry {
+public:
+    ValueCollection<Reference>* references() override { return &occurrences; }
+
+    // Carved from `pool`, with its name copied there and its first reference recorded.
+    static TokenEntry* create(StringPool& pool, std::string_view name, Reference first);
+    // Carved from `pool` for the loader, name unset and no references.
+    static TokenEntry* createForLoad(StringPool& pool);
+
+    ValueCollection<Reference> occurrences{0, 10};
+};
+
+// One source file of a database.
+class SourceFileEntry : public NamedEntry {
+public:
+    std::int64_t timeStamp = 0;   // seconds since 1970; 0 when the file could not be stat'ed
+    const char* baseName = nullptr; // points into name: after the last '/', '\' or ':'
+    LineStartTable lineStarts;
+    std::uint32_t reserved = 0; // kept and stored, never interpreted
+
+    // True when the file on disk was written after timeStamp; false when it cannot be stat'ed.
+    bool isNewerOnDisk() const;
+    // Records the offset at which line `line` + 1 begins, inserting at position `line`.
+    void addLineStart(std::uint32_t line, std::uint32_t offset) { lineStarts.atInsert(line, offset); }
+
+    // Carved from currentPool. A stamp of 0 takes the file's current last-write time (0 when it has none).
+    static SourceFileEntry* create(std::string_view path, std::int64_t stamp);
+};
+
+// Base name of a path: the part after its last '/', '\' or ':'.
+const char* baseNameOf(const char* path);
+
+// The source files of a database in the order they were added; finishing one releases its line starts.
+class SourceFileList : public TNSCollection {
+public:
+    SourceFileList() : TNSCollection(10, 10) {}
+    ~SourceFileList() override { shutDown(); }
+    SourceFileEntry* entry(ccIndex index) const { return static_cast<SourceFileEntry*>(at(index)); }
+
+protected:
+    void freeItem(void* item) override;
+};
+
+// One database: its identifiers as a string collection of TokenEntry pointers in unsigned byte order of
+// their names (no duplicates), its source files, totals and own pool.
+//
+// Scanning records through addOccurrence, which finds a name through a hash index in O(1); names new to
+// the database wait aside until commitScan() brings them into sorted order. A merge costs the size of the
+// whole collection, so commitScan merges only once the waiting names are a sizeable share of it; every
+// read through the collection interface (getCount, at, search, indexOf, forEach...) merges first, so a
+// reader always sees every identifier in order.
+class XrefDatabase : public TStringCollection {
+public:
+    explicit XrefDatabase(ccIndex aLimit = 50, ccIndex aDelta = 500);
+    ~XrefDatabase() override;
+
+    // Points currentPool and currentFileList at this database.
+    void makeCurrent();
+    // Records one occurrence of `name` at `line` in the file added last (file index fileCount - 1).
+    void addOccurrence(std::string_view name, std::uint32_t line);
+    // Ends a file's scan: merges waiting identifiers when that is due (see above).
+    void commitScan();
+    // Merges every waiting identifier now.
+    void commitAll();
+    // Identifiers including those not yet merged.
+    std::size_t identifierCount() const { return static_cast<std::size_t>(count) + pending.size(); }
+
+    TokenEntry* entry(ccIndex index) const { return static_cast<TokenEntry*>(at(index)); }
+    StringPool& pool() { return pool_; }
+    // Appends an entry that sorts after every present one (the loader's way in); no check is made.
+    void appendLoaded(TokenEntry* entry);
+
+    const void* keyOf(const void* item) const override;
+    void shutDown() override;
+
+    std::uint64_t totalLines = 0;
+    std::uint64_t totalReferences = 0;
+    SourceFileList* files;
+    std::uint32_t fileCount = 0;
+
+protected:
+    void freeItem(void* item) override;
+    void prepareRead() const override;
+
+private:
+    TokenEntry* findByHash(std::string_view name, std::uint64_t hash) const;
+    void indexEntry(TokenEntry* entry, std::uint64_t hash);
+    void rebuildIndex();
+
+    StringPool pool_;
+    // Identifiers recorded since the last merge, in recording order.
+    std::vector<TokenEntry*> pending;
+    // Open-addressing hash index over every entry (merged or waiting); built on first use.
+    std::vector<TokenEntry*> slots;
+    std::vector<std::uint32_t> slotHashes;
+    std::size_t indexed = 0;
+};
+
+// The database that new entries belong to and against which file indexes are resolved.
+extern StringPool* currentPool;
+extern SourceFileList* currentFileList;
+extern XrefDatabase* currentDatabase;
+
+// Per-file scan counters: identifiers new to the database, and all occurrences recorded.
+extern std::uint64_t scanTokenCount;
+extern std::uint64_t scanReferenceCount;
+
+template <class Value> void ValueCollection<Value>::outOfMemory() { outOfMemoryExit(); }
