@@ -1,0 +1,46 @@
+// One file of the source text cache: its name, its line offsets and the window of lines loaded from it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "xref/string_pool.h"
+
+class LineList;
+class LineStartTable;
+
+class CachedFile {
+public:
+    // A line keeps at most this many bytes: far more than the 100 characters the viewer can show, and
+    // small enough that a minified file of one huge line costs little.
+    static constexpr std::size_t keptLineBytes = 1023;
+    static constexpr std::size_t poolBlockSize = 1024;
+
+    CachedFile();
+    virtual ~CachedFile();
+    CachedFile(const CachedFile&) = delete;
+    CachedFile& operator=(const CachedFile&) = delete;
+
+    // 0 when `name` is this entry's file name (byte-wise), non-zero otherwise.
+    virtual int matches(const char* aName) const;
+    // Second chance: an entry with uses left gives one up and answers false; one with none is taken over
+    // for `aName` (useCount 1) and answers true.
+    bool tryReuse(const char* aName);
+    // Points the entry at another file; the next load reads.
+    void assign(const char* aName, const LineStartTable* aLineStarts);
+    // Holds `count` lines from `first` on; reads the file only when the window changed. Lines past the end
+    // of the file, and every line of a file that cannot be opened, are empty.
+    void load(std::uint32_t first, std::uint32_t count);
+
+    LineList* lines = nullptr;
+    const LineStartTable* lineStarts = nullptr;
+    // First line and line count of the loaded window; -1 while nothing valid is loaded.
+    std::int64_t firstLine = -1;
+    std::int64_t lineCount = -1;
+    StringPool pool{poolBlockSize};
+    const char* name = nullptr;
+    int useCount = 0;
+
+private:
+    void readWindow();
+};

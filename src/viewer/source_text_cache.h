@@ -1,0 +1,68 @@
+// The program-wide cache of source text: one window of consecutive lines for each of a few files, read
+// from disk at the line offsets that the scan recorded.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tv/collections.h"
+
+class CachedFile;
+class LineStartTable;
+class SourceFileList;
+class StringPool;
+
+// The lines of one loaded window, in file order. A line holds its bytes as read (NULs and control bytes
+// included), without its newline and without a trailing CR, cut to `CachedFile::keptLineBytes`. The texts
+// belong to the pool of the entry that loaded them.
+class LineList : public TNSCollection {
+public:
+    LineList();
+
+    void append(std::string_view text, StringPool& pool);
+    std::string_view text(ccIndex index) const;
+};
+
+// Five slots cycled by a clock (second-chance) hand. Slots are positions of the collection; a slot past
+// the count, or one whose entry was forgotten, is empty (null).
+class SourceTextCache : public TNSCollection {
+public:
+    static constexpr int slotCount = 5;
+
+    SourceTextCache();
+    ~SourceTextCache() override;
+
+    // Makes the file current: the entry cached under this name, or a new or taken-over one. `name` and
+    // `lineStarts` belong to a database and must outlive the entry (see forgetFiles).
+    void select(const char* name, const LineStartTable& lineStarts);
+    // Has the current entry hold `count` lines from `firstLine` on (reading only when they changed).
+    void loadWindow(std::uint32_t firstLine, std::uint32_t count);
+    // The current entry's lines; null when there is no current entry or it has loaded nothing yet.
+    const LineList* currentLines() const;
+    // Frees every entry (the last database window is gone). `current` keeps its value.
+    void clear();
+    // Frees the entries that point into these files (a database whose window is closing), so that no
+    // entry is left pointing into freed memory while other windows stay open.
+    void forgetFiles(const SourceFileList& files);
+
+    // The entry in `slot`, or null when the slot is empty.
+    CachedFile* entryAt(int slot) const;
+
+    // Slot of the entry in use.
+    int current = 0;
+    // Number of slots the hand cycles through.
+    int capacity = slotCount;
+    // Where the clock hand stands. It is `current` except right after a new entry was placed: the new
+    // entry takes the first free position, which may lie before the hand.
+    int hand = 0;
+
+protected:
+    void freeItem(void* item) override;
+
+private:
+    CachedFile* currentEntry() const;
+    int placeNewEntry(CachedFile* entry);
+};
+
+// The one cache shared by the viewers of every window.
+extern SourceTextCache sourceTextCache;
