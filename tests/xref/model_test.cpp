@@ -1,0 +1,197 @@
+// Tests of the cross-reference model: identifier order, references, source files and line starts.
+#include "xref/model.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> names(const XrefDatabase& db) {
+    std::vector<std::string> out;
+    db.forEach([&](void* item) { out.emplace_back(static_cast<TokenEntry*>(item)->name); });
+    return out;
+}
+
+std::vector<Reference> referencesOf(TokenEntry* entry) {
+    auto values = entry->references()->values();
+    return {values.begin(), values.end()};
+}
+
+// A database with one source file registered, as the scan driver leaves it.
+struct Scanning {
+    XrefDatabase db;
+    Scanning() {
+        currentDatabase = &db;
+        addFile("main.c");
+    }
+    void addFile(const char* path) {
+        db.files->insert(SourceFileEntry::create(path, 1));
+        ++db.fileCount;
+    }
+};
+
+TEST(Model, IdentifiersAreKeptInUnsignedByteOrder) {
+    Scanning s;
+    for (const char* name : {"b", "Zeta", "_tmp", "a", "ab", "A1", "Count", "count"}) s.db.addOccurrence(name, 0);
+    s.db.commitScan();
+    EXPECT_EQ(names(s.db), (std::vector<std::string>{"A1", "Count", "Zeta", "_tmp", "a", "ab", "b", "count"}));
+}
+
+TEST(Model, RepeatedOccurrencesKeepRecordingOrderAndRepeats) {
+    Scanning s;
+    scanTokenCount = scanReferenceCount = 0;
+    s.db.addOccurrence("x", 3);
+    s.db.addOccurrence("x", 3);
+    s.addFile("util.h");
+    s.db.addOccurrence("x", 0);
+    EXPECT_EQ(scanTokenCount, 1u);
+    EXPECT_EQ(scanReferenceCount, 3u);
+    ccIndex index;
+    ASSERT_TRUE(s.db.search("x", index));
+    EXPECT_EQ(referencesOf(s.db.entry(index)),
+              (std::vector<Reference>{makeReference(0, 3), makeReference(0, 3), makeReference(1, 0)}));
+}
+
+TEST(Model, SearchFindsPositionOrInsertionPoint) {
+    Scanning s;
+    ccIndex index = 7;
+    EXPECT_FALSE(s.db.search("a", index));
+    EXPECT_EQ(index, 0);
+    for (const char* name : {"m", "c"}) s.db.addOccurrence(name, 1);
+    EXPECT_FALSE(s.db.search("z", index)); // pending names are merged before any read
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(s.db.search("m", index));
+    EXPECT_EQ(index, 1);
+}
+
+TEST(Model, WaitingIdentifiersAreCountedAndMergedOnRead) {
+    Scanning s;
+    for (int i = 0; i < 100; ++i) s.db.addOccurrence("n" + std::to_string(i), 0);
+    s.db.commitScan();
+    s.addFile("b.c");
+    s.db.addOccurrence("n5", 1);
+    s.db.addOccurrence("extra", 1);
+    s.db.commitScan(); // one new name against a hundred: left waiting
+    EXPECT_EQ(s.db.identifierCount(), 101u);
+    EXPECT_EQ(s.db.getCount(), 101);
+    auto listed = names(s.db);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(s.db.identifierCount(), 101u);
+}
+
+TEST(Model, AddingToALoadedDatabaseFindsTheLoadedEntries) {
+    XrefDatabase db;
+    db.files->insert(SourceFileEntry::create("a.c", 5));
+    db.fileCount = 1;
+    TokenEntry* loaded = TokenEntry::createForLoad(db.pool());
+    loaded->name = db.pool().copyString("old");
+    loaded->occurrences.assign(std::vector<Reference>{makeReference(0, 9)});
+    db.appendLoaded(loaded);
+    db.addOccurrence("old", 2);
+    db.addOccurrence("new", 2);
+    EXPECT_EQ(names(db), (std::vector<std::string>{"new", "old"}));
+    EXPECT_EQ(referencesOf(loaded), (std::vector<Reference>{makeReference(0, 9), makeReference(0, 2)}));
+}
+
+TEST(Model, ALargeScanKeepsEveryIdentifierOnce) {
+    Scanning s;
+    std::mt19937 random(7);
+    std::vector<std::string> expected;
+    for (int file = 0; file < 50; ++file) {
+        for (int i = 0; i < 400; ++i) {
+            std::string name = "id" + std::to_string(random() % 5000);
+            s.db.addOccurrence(name, static_cast<std::uint32_t>(i));
+            expected.push_back(name);
+        }
+        s.db.commitScan();
+        s.addFile("next.c");
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(names(s.db), expected);
+}
+
+TEST(Model, ReferencePacksFileIndexHighAndLineLow) {
+    Reference r = makeReference(70000, 300000);
+    EXPECT_EQ(fileIndex(r), 70000u);
+    EXPECT_EQ(line(r), 300000u);
+}
+
+TEST(Model, BaseNameFollowsTheLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* base;
+    };
+    for (Case c : {Case{"C:\\SRC\\MAIN.C", "MAIN.C"}, Case{"B:UTIL.H", "UTIL.H"}, Case{"MAIN.C", "MAIN.C"},
+                   Case{"\\MAIN.C", "MAIN.C"}, Case{"..\\INC\\DEFS.H", "DEFS.H"}, Case{"src/x/y.c", "y.c"},
+                   Case{"dir/", ""}})
+        EXPECT_STREQ(baseNameOf(c.path), c.base) << c.path;
+}
+
+class SourceFileStamps : public ::testing::Test {
+protected:
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("model_test_" + std::to_string(::getpid()) + ".c");
+    XrefDatabase db;
+    void SetUp() override {
+        std::ofstream(path) << "int x;\n";
+        setTime(1000000);
+    }
+    void TearDown() override { std::filesystem::remove(path); }
+    void setTime(long seconds) {
+        timeval times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimes(path.c_str(), times), 0);
+    }
+};
+
+TEST_F(SourceFileStamps, StampZeroTakesTheFileTimeAndAGivenStampIsKept) {
+    EXPECT_EQ(SourceFileEntry::create(path.string(), 0)->timeStamp, 1000000);
+    EXPECT_EQ(SourceFileEntry::create(path.string(), 42)->timeStamp, 42);
+    EXPECT_EQ(SourceFileEntry::create("/no/such/file.c", 0)->timeStamp, 0);
+}
+
+TEST_F(SourceFileStamps, NewerOnlyWhenTheDiskTimeIsLater) {
+    SourceFileEntry* entry = SourceFileEntry::create(path.string(), 1000000);
+    EXPECT_FALSE(entry->isNewerOnDisk());
+    setTime(1000001);
+    EXPECT_TRUE(entry->isNewerOnDisk());
+    EXPECT_FALSE(SourceFileEntry::create("/no/such/file.c", 5)->isNewerOnDisk());
+}
+
+TEST(LineStarts, InsertsAtAPositionLikeAPlainArray) {
+    // Deliveries of newlines as the scanner makes them (each line two or three times), plus far jumps.
+    LineStartTable table;
+    std::vector<std::uint32_t> model;
+    std::mt19937 random(3);
+    std::uint32_t line = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::uint32_t at = random() % 50 == 0 ? static_cast<std::uint32_t>(random() % (model.size() + 1)) : line;
+        table.atInsert(at, static_cast<std::uint32_t>(i));
+        model.insert(model.begin() + at, static_cast<std::uint32_t>(i));
+        if (random() % 3 == 0) ++line;
+    }
+    EXPECT_EQ(table.toVector(), model);
+    ASSERT_EQ(table.getCount(), model.size());
+    for (std::uint32_t i = 0; i < model.size(); i += 101) EXPECT_EQ(table.at(i), model[i]);
+}
+
+TEST(LineStarts, AThreeLineFileHoldsItsOffsetsFirstAndTheSurplusAfter) {
+    LineStartTable table;
+    for (std::uint32_t l = 0; l < 3; ++l) {
+        table.atInsert(l, 3 * (l + 1));
+        table.atInsert(l, 3 * (l + 1));
+    }
+    EXPECT_EQ(table.toVector(), (std::vector<std::uint32_t>{3, 6, 9, 9, 6, 3}));
+    table.atInsert(100, 1); // past the end: appended
+    EXPECT_EQ(table.at(6), 1u);
+}
+
+} // namespace
