@@ -1,0 +1,190 @@
+// The source text cache: a clock (second-chance) choice among five entries, each holding one window of
+// lines read from the file at the offsets the scan recorded.
+#include "viewer/source_text_cache.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "viewer/cached_file.h"
+#include "xref/model.h"
+
+SourceTextCache sourceTextCache;
+
+LineList::LineList() : TNSCollection(50, 0) {
+    shouldDelete = false;
+}
+
+void LineList::append(std::string_view text, StringPool& pool) {
+    const char* copy = pool.copyString(text);
+    insert(pool.make<std::string_view>(copy, text.size()));
+}
+
+std::string_view LineList::text(ccIndex index) const {
+    return *static_cast<const std::string_view*>(at(index));
+}
+
+CachedFile::CachedFile() = default;
+
+CachedFile::~CachedFile() {
+    delete lines;
+}
+
+int CachedFile::matches(const char* aName) const {
+    return name != nullptr && std::strcmp(name, aName) == 0 ? 0 : 1;
+}
+
+bool CachedFile::tryReuse(const char* aName) {
+    if (useCount > 0) {
+        --useCount;
+        return false;
+    }
+    useCount = 1;
+    name = aName;
+    return true;
+}
+
+void CachedFile::assign(const char* aName, const LineStartTable* aLineStarts) {
+    name = aName;
+    lineStarts = aLineStarts;
+    firstLine = -1;
+    // The old lines live in the pool that is reset here: nobody may read them any more.
+    delete lines;
+    lines = nullptr;
+    pool.reset();
+}
+
+void CachedFile::load(std::uint32_t first, std::uint32_t count) {
+    if (lines != nullptr && firstLine == first && lineCount == count) return;
+    firstLine = first;
+    lineCount = count;
+    pool.reset();
+    delete lines;
+    lines = new LineList;
+    readWindow();
+}
+
+namespace {
+
+// Reads one line up to its newline (consumed, not kept), keeping at most `keep` bytes of it. Answers
+// false at the end of the file, with `text` empty.
+bool readLine(std::FILE* file, std::string& text, std::size_t keep) {
+    text.clear();
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    bool cut = false;
+    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+        if (text.size() < keep) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            cut = true;
+        }
+    }
+    // A CRLF source: the CR belongs to the line end, not to the text.
+    if (!cut && !text.empty() && text.back() == '\r') text.pop_back();
+    return true;
+}
+
+} // namespace
+
+void CachedFile::readWindow() {
+    std::FILE* file = name != nullptr ? std::fopen(name, "rb") : nullptr;
+    if (file != nullptr && firstLine > 0) {
+        // A window past the recorded lines (the file grew since the scan) has nothing to show.
+        std::uint32_t position = static_cast<std::uint32_t>(firstLine - 1);
+        bool known = lineStarts != nullptr && position < lineStarts->getCount();
+        if (!known || fseeko(file, static_cast<off_t>(lineStarts->at(position)), SEEK_SET) != 0) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+    std::string text;
+    for (std::int64_t i = 0; i < lineCount; ++i) {
+        if (file == nullptr || !readLine(file, text, keptLineBytes)) text.clear();
+        lines->append(text, pool);
+    }
+    if (file != nullptr) std::fclose(file);
+}
+
+SourceTextCache::SourceTextCache() : TNSCollection(slotCount, 0) {}
+
+SourceTextCache::~SourceTextCache() {
+    shutDown();
+}
+
+void SourceTextCache::freeItem(void* item) {
+    delete static_cast<CachedFile*>(item);
+}
+
+CachedFile* SourceTextCache::entryAt(int slot) const {
+    return slot >= 0 && slot < count ? static_cast<CachedFile*>(at(slot)) : nullptr;
+}
+
+CachedFile* SourceTextCache::currentEntry() const {
+    return entryAt(current);
+}
+
+int SourceTextCache::placeNewEntry(CachedFile* entry) {
+    for (ccIndex i = 0; i < count; ++i) {
+        if (at(i) == nullptr) {
+            atPut(i, entry);
+            return i;
+        }
+    }
+    return insert(entry);
+}
+
+void SourceTextCache::select(const char* name, const LineStartTable& lineStarts) {
+    for (ccIndex i = 0; i < count; ++i) {
+        CachedFile* entry = entryAt(i);
+        if (entry == nullptr || entry->matches(name) != 0) continue;
+        current = hand = i;
+        ++entry->useCount;
+        // The same path in another database: read with that database's offsets.
+        if (entry->lineStarts != &lineStarts) entry->assign(name, &lineStarts);
+        return;
+    }
+    for (;;) {
+        hand = (hand + 1) % capacity;
+        CachedFile* entry = entryAt(hand);
+        if (entry == nullptr) {
+            entry = new CachedFile;
+            current = placeNewEntry(entry);
+        } else if (entry->tryReuse(name)) {
+            current = hand;
+        } else {
+            continue;
+        }
+        entry->assign(name, &lineStarts);
+        ++entry->useCount;
+        return;
+    }
+}
+
+void SourceTextCache::loadWindow(std::uint32_t firstLine, std::uint32_t lineCount) {
+    if (CachedFile* entry = currentEntry()) entry->load(firstLine, lineCount);
+}
+
+const LineList* SourceTextCache::currentLines() const {
+    CachedFile* entry = currentEntry();
+    return entry != nullptr ? entry->lines : nullptr;
+}
+
+void SourceTextCache::clear() {
+    freeAll();
+}
+
+void SourceTextCache::forgetFiles(const SourceFileList& files) {
+    for (ccIndex slot = 0; slot < count; ++slot) {
+        CachedFile* entry = entryAt(slot);
+        if (entry == nullptr) continue;
+        for (ccIndex i = 0; i < files.getCount(); ++i) {
+            const SourceFileEntry* file = files.entry(i);
+            if (entry->lineStarts == &file->lineStarts || entry->name == file->name) {
+                delete entry;
+                atPut(slot, nullptr);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,218 @@
+// The source text cache: the clock replacement, the window of lines read at recorded offsets, and files
+// that are long-lined, CRLF, edited or gone.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "viewer/cached_file.h"
+#include "viewer/source_text_cache.h"
+#include "xref/model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Source files in a private directory, registered in a database with the line starts a scan records.
+class SourceFiles {
+public:
+    SourceFiles() {
+        static int made = 0;
+        dir = fs::temp_directory_path() /
+              ("viewer-cache-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+        fs::create_directories(dir);
+    }
+    ~SourceFiles() { fs::remove_all(dir); }
+
+    SourceFileEntry* add(const std::string& fileName, const std::string& text) {
+        std::string path = (dir / fileName).string();
+        write(path, text);
+        return record(path, text);
+    }
+    // Registers a file as a scan of `text` saw it, whatever stands on disk.
+    SourceFileEntry* record(const std::string& path, const std::string& text) {
+        database.makeCurrent();
+        SourceFileEntry* entry = SourceFileEntry::create(path, 1);
+        std::uint32_t line = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') entry->addLineStart(line++, static_cast<std::uint32_t>(i + 1));
+        database.files->insert(entry);
+        ++database.fileCount;
+        return entry;
+    }
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    fs::path dir;
+    XrefDatabase database;
+};
+
+std::string numberedLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+std::vector<std::string> linesOf(const LineList* lines) {
+    std::vector<std::string> texts;
+    if (lines == nullptr) return texts;
+    for (ccIndex i = 0; i < lines->getCount(); ++i)
+        texts.emplace_back(lines->text(i));
+    return texts;
+}
+
+class SourceTextCacheTest : public ::testing::Test {
+protected:
+    ~SourceTextCacheTest() override { cache.clear(); }
+
+    void show(SourceFileEntry* file, std::uint32_t first = 0, std::uint32_t count = 3) {
+        cache.select(file->name, file->lineStarts);
+        cache.loadWindow(first, count);
+    }
+
+    SourceFiles files;
+    SourceTextCache cache;
+};
+
+TEST_F(SourceTextCacheTest, FiveFilesFillTheSlotsAndASixthTakesOverTheFirstWithTwoUses) {
+    std::vector<SourceFileEntry*> entries;
+    for (char c : std::string("ABCDEF"))
+        entries.push_back(files.add(std::string(1, c) + ".c", "file " + std::string(1, c) + "\n"));
+
+    for (int i = 0; i < 5; ++i) {
+        show(entries[i]);
+        // Before: a new entry went to the first free position while `current` named the next slot, so
+        // the first file shown after start came out blank.
+        EXPECT_EQ(linesOf(cache.currentLines())[0], "file " + std::string(1, "ABCDE"[i])) << i;
+    }
+    ASSERT_EQ(cache.getCount(), 5);
+    // Placing E took one use from each of A to D as the hand passed them.
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(cache.entryAt(slot)->useCount, 0) << slot;
+    EXPECT_EQ(cache.entryAt(4)->useCount, 1);
+
+    show(entries[5]);
+    EXPECT_EQ(cache.current, 0);
+    EXPECT_STREQ(cache.entryAt(0)->name, entries[5]->name);
+    EXPECT_EQ(cache.entryAt(0)->useCount, 2);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "file F");
+}
+
+TEST_F(SourceTextCacheTest, ACachedFileIsSelectedWithoutReading) {
+    SourceFileEntry* a = files.add("a.c", "alpha\n");
+    SourceFileEntry* b = files.add("b.c", "beta\n");
+    show(a);
+    show(b);
+    // The file changes on disk; the loaded window of a is still the one shown.
+    SourceFiles::write(a->name, "changed\n");
+    show(a);
+    EXPECT_EQ(cache.current, 0);
+    EXPECT_EQ(cache.entryAt(0)->useCount, 2);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "alpha");
+    // Another window of lines is read again.
+    cache.loadWindow(0, 4);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "changed");
+}
+
+TEST_F(SourceTextCacheTest, AWindowPastTheEndIsFilledWithEmptyLines) {
+    SourceFileEntry* file = files.add("five.c", numberedLines(5));
+    show(file, 0, 13);
+    std::vector<std::string> expected = {"line 0", "line 1", "line 2", "line 3", "line 4"};
+    expected.resize(13);
+    EXPECT_EQ(linesOf(cache.currentLines()), expected);
+}
+
+TEST_F(SourceTextCacheTest, AWindowStartsAtTheRecordedStartOfItsFirstLine) {
+    SourceFileEntry* file = files.add("long.c", numberedLines(30));
+    show(file, 10, 13);
+    std::vector<std::string> lines = linesOf(cache.currentLines());
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines.front(), "line 10");
+    EXPECT_EQ(lines.back(), "line 22");
+}
+
+TEST_F(SourceTextCacheTest, LinesAreKeptAsOneEntryWithoutLineEnds) {
+    std::string longLine(300, 'x');
+    std::string huge(100000, 'y');
+    std::string text = longLine + "\n" + "crlf;\r\n" + std::string("a\0b\x01\x1b[2J\xff", 9) + "\n" + huge +
+                       "\n" + "last\r\n" + "no newline";
+    SourceFileEntry* file = files.add("odd.c", text);
+    show(file, 0, 7);
+    std::vector<std::string> lines = linesOf(cache.currentLines());
+    ASSERT_EQ(lines.size(), 7u);
+    // Before: a long line was read in pieces, shifting the lines after it off their numbers.
+    EXPECT_EQ(lines[0], longLine);
+    EXPECT_EQ(lines[1], "crlf;");
+    EXPECT_EQ(lines[2], std::string("a\0b\x01\x1b[2J\xff", 9));
+    EXPECT_EQ(lines[3], huge.substr(0, CachedFile::keptLineBytes));
+    EXPECT_EQ(lines[4], "last");
+    EXPECT_EQ(lines[5], "no newline");
+    EXPECT_EQ(lines[6], "");
+}
+
+TEST_F(SourceTextCacheTest, EditedOrDeletedSourcesGiveWhatStandsAtTheOldOffsetsOrEmptyLines) {
+    SourceFileEntry* file = files.add("edit.c", numberedLines(20));
+    SourceFiles::write(file->name, "short\nfile\n");
+    show(file, 0, 3);
+    EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"short", "file", ""}));
+    show(file, 10, 3);
+    EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"", "", ""}));
+
+    fs::remove(file->name);
+    show(file, 0, 2);
+    EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"", ""}));
+    // A window below the recorded lines (the file grew after the scan) is empty too.
+    SourceFiles::write(file->name, numberedLines(100));
+    show(file, 60, 2);
+    EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(SourceTextCacheTest, ClearLeavesNoCurrentLinesUntilAFileIsSelected) {
+    SourceFileEntry* file = files.add("a.c", "alpha\n");
+    show(file);
+    cache.clear();
+    EXPECT_EQ(cache.getCount(), 0);
+    EXPECT_EQ(cache.currentLines(), nullptr);
+    cache.loadWindow(0, 3);
+    EXPECT_EQ(cache.currentLines(), nullptr);
+    show(file);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "alpha");
+}
+
+TEST_F(SourceTextCacheTest, ForgettingADatabaseDropsOnlyItsEntries) {
+    SourceFileEntry* kept = files.add("kept.c", "kept\n");
+    SourceFiles other;
+    SourceFileEntry* gone = other.add("gone.c", "gone\n");
+    show(kept);
+    show(gone);
+    cache.forgetFiles(*other.database.files);
+    EXPECT_EQ(cache.currentLines(), nullptr);
+    EXPECT_EQ(cache.entryAt(1), nullptr);
+    show(kept);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "kept");
+    // The forgotten slot is the free position a new entry takes.
+    SourceFileEntry* next = files.add("next.c", "next\n");
+    show(next);
+    EXPECT_EQ(cache.current, 1);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "next");
+}
+
+TEST_F(SourceTextCacheTest, TheSamePathInTwoDatabasesReadsWithTheOffsetsOfTheOneShown) {
+    SourceFileEntry* first = files.add("same.c", numberedLines(10));
+    SourceFiles other;
+    // A scan of an earlier version, whose first line was one byte longer.
+    SourceFileEntry* second = other.record(first->name, "line 0x\nline 1\n");
+    show(first, 1, 1);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "line 1");
+    show(second, 1, 1);
+    EXPECT_EQ(cache.getCount(), 1);
+    EXPECT_EQ(linesOf(cache.currentLines())[0], "ine 1");
+}
+
+} // namespace
