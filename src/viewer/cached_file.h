@@ -34,6 +34,9 @@ public:
 
     LineList* lines = nullptr;
     const LineStartTable* lineStarts = nullptr;
+    // Lines whose start the table records: the rising run at its head. The copies that follow it (a
+    // newline the scan delivered more than once) name no line, so no window starts from them.
+    std::uint32_t recordedLines = 0;
     // First line and line count of the loaded window; -1 while nothing valid is loaded.
     std::int64_t firstLine = -1;
     std::int64_t lineCount = -1;

@@ -44,9 +44,30 @@ bool CachedFile::tryReuse(const char* aName) {
     return true;
 }
 
+namespace {
+
+std::uint32_t risingRunLength(const LineStartTable& table) {
+    std::uint32_t length = 0;
+    std::uint32_t previous = 0;
+    bool rising = true;
+    table.forEachRun([&](std::span<const std::uint32_t> run) {
+        for (std::size_t i = 0; rising && i < run.size(); ++i) {
+            rising = length == 0 || run[i] > previous;
+            if (rising) {
+                previous = run[i];
+                ++length;
+            }
+        }
+    });
+    return length;
+}
+
+} // namespace
+
 void CachedFile::assign(const char* aName, const LineStartTable* aLineStarts) {
     name = aName;
     lineStarts = aLineStarts;
+    recordedLines = aLineStarts != nullptr ? risingRunLength(*aLineStarts) : 0;
     firstLine = -1;
     // The old lines live in the pool that is reset here: nobody may read them any more.
     delete lines;
@@ -90,10 +111,10 @@ bool readLine(std::FILE* file, std::string& text, std::size_t keep) {
 void CachedFile::readWindow() {
     std::FILE* file = name != nullptr ? std::fopen(name, "rb") : nullptr;
     if (file != nullptr && firstLine > 0) {
-        // A window past the recorded lines (the file grew since the scan) has nothing to show.
+        // A window below the last recorded line has nothing to show, even if the file grew since the scan.
         std::uint32_t position = static_cast<std::uint32_t>(firstLine - 1);
-        bool known = lineStarts != nullptr && position < lineStarts->getCount();
-        if (!known || fseeko(file, static_cast<off_t>(lineStarts->at(position)), SEEK_SET) != 0) {
+        if (position >= recordedLines ||
+            fseeko(file, static_cast<off_t>(lineStarts->at(position)), SEEK_SET) != 0) {
             std::fclose(file);
             file = nullptr;
         }
@@ -159,6 +180,11 @@ void SourceTextCache::select(const char* name, const LineStartTable& lineStarts)
         ++entry->useCount;
         return;
     }
+}
+
+bool SourceTextCache::isCurrent(const char* name, const LineStartTable& lineStarts) const {
+    CachedFile* entry = currentEntry();
+    return entry != nullptr && entry->lineStarts == &lineStarts && entry->matches(name) == 0;
 }
 
 void SourceTextCache::loadWindow(std::uint32_t firstLine, std::uint32_t lineCount) {

@@ -35,6 +35,8 @@ public:
     // Makes the file current: the entry cached under this name, or a new or taken-over one. `name` and
     // `lineStarts` belong to a database and must outlive the entry (see forgetFiles).
     void select(const char* name, const LineStartTable& lineStarts);
+    // True when the current entry is this file, read with these line starts.
+    bool isCurrent(const char* name, const LineStartTable& lineStarts) const;
     // Has the current entry hold `count` lines from `firstLine` on (reading only when they changed).
     void loadWindow(std::uint32_t firstLine, std::uint32_t count);
     // The current entry's lines; null when there is no current entry or it has loaded nothing yet.

@@ -28,18 +28,23 @@ public:
     }
     ~SourceFiles() { fs::remove_all(dir); }
 
-    SourceFileEntry* add(const std::string& fileName, const std::string& text) {
+    SourceFileEntry* add(const std::string& fileName, const std::string& text, int deliveries = 1) {
         std::string path = (dir / fileName).string();
         write(path, text);
-        return record(path, text);
+        return record(path, text, deliveries);
     }
     // Registers a file as a scan of `text` saw it, whatever stands on disk.
-    SourceFileEntry* record(const std::string& path, const std::string& text) {
+    // Each newline is recorded `deliveries` times, as the scanner delivers most newlines more than once.
+    SourceFileEntry* record(const std::string& path, const std::string& text, int deliveries = 1) {
         database.makeCurrent();
         SourceFileEntry* entry = SourceFileEntry::create(path, 1);
         std::uint32_t line = 0;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n') entry->addLineStart(line++, static_cast<std::uint32_t>(i + 1));
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\n') continue;
+            for (int d = 0; d < deliveries; ++d)
+                entry->addLineStart(line, static_cast<std::uint32_t>(i + 1));
+            ++line;
+        }
         database.files->insert(entry);
         ++database.fileCount;
         return entry;
@@ -135,6 +140,17 @@ TEST_F(SourceTextCacheTest, AWindowStartsAtTheRecordedStartOfItsFirstLine) {
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines.front(), "line 10");
     EXPECT_EQ(lines.back(), "line 22");
+}
+
+TEST_F(SourceTextCacheTest, AWindowBelowTheLastLineIsEmptyWhenNewlinesWereRecordedSeveralTimes) {
+    SourceFileEntry* file = files.add("thrice.c", numberedLines(40), 3);
+    ASSERT_EQ(file->lineStarts.getCount(), 120u);
+    show(file, 38, 4);
+    EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"line 38", "line 39", "", ""}));
+    // Before: the surplus copies after the recorded lines were taken for line starts, so rows past the
+    // end of the file showed lines from its middle.
+    show(file, 45, 2);
+    EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"", ""}));
 }
 
 TEST_F(SourceTextCacheTest, LinesAreKeptAsOneEntryWithoutLineEnds) {
