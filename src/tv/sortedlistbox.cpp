@@ -65,9 +65,14 @@ void TSortedListBox::typedSearch(TEvent& event) {
         --searchPos;
         text.resize(static_cast<size_t>(searchPos + 1));
     } else if (typed == '.') {
+        // Only the search position moves, to the row's first dot; the focus stays.
         const auto dot = text.find('.');
         searchPos = dot == std::string::npos ? -1 : static_cast<int>(dot);
-        text.resize(static_cast<size_t>(searchPos + 1));
+        if (searchPos != oldPos) {
+            drawView();
+            clearEvent(event);
+        }
+        return;
     } else {
         ++searchPos;
         text.resize(static_cast<size_t>(searchPos));
