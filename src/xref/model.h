@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iosfwd>
 #include <algorithm>
 #include <span>
 #include <string_view>
@@ -202,6 +203,14 @@ public:
 
     const void* keyOf(const void* item) const override;
     void shutDown() override;
+
+    // The database file (database_file.cpp). save writes the compact layout when the database fits it
+    // and the wide one otherwise; it returns true when every write succeeded. load fills this empty,
+    // current database from either layout; on a damaged file it shows the failed check's message and
+    // returns false, keeping what it read before the damage.
+    bool save(std::ostream& out) const;
+    bool load(std::istream& in);
+    bool load(std::span<const std::uint8_t> bytes);
 
     std::uint64_t totalLines = 0;
     std::uint64_t totalReferences = 0;

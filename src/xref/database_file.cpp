@@ -1,0 +1,791 @@
+// The database file: compact and wide layouts, writer beside reader, and the one-identifier lookup.
+//
+// Compact layout (all integers little-endian; a name is its bytes and a 0x00):
+//   0  35    header text "C XReference Data File Version 1.0 "
+//   35 1     00        36 1  1A        37 13  zero
+//   50 4     EF EF AA 55
+//   54 2     N, identifiers
+//   56 4N    offset of each token record, in name order
+//   then     FE FE 55 AA, M (2 bytes), M file records: name, stamp (4, signed), reserved (4), value list
+//   then     N token records: FE, name, value list of references (line low 16 bits, file index high 16)
+//   value list: EF, C (2 bytes), C values of 4 bytes
+// The wide layout is described byte by byte in docs/database-format.md; its shape is the same with
+// 8-byte counts and offsets and varint-coded value lists.
+#include "xref/database_file.h"
+
+#include "app/services.h"
+
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+constexpr std::size_t headerLength = 35;
+constexpr char compactHeader[] = "C XReference Data File Version 1.0 ";
+constexpr char wideHeader[] = "C XReference Data File Version 2.0 ";
+static_assert(sizeof(compactHeader) == headerLength + 1 && sizeof(wideHeader) == headerLength + 1);
+constexpr std::uint8_t collectionSignature[4] = {0xEF, 0xEF, 0xAA, 0x55};
+constexpr std::uint8_t fileSectionSignature[4] = {0xFE, 0xFE, 0x55, 0xAA};
+constexpr std::uint8_t tokenSignature = 0xFE;
+constexpr std::uint8_t valueListSignature = 0xEF;
+constexpr std::uint64_t signatureOffset = 50;
+constexpr std::uint64_t compactTableOffset = 56;
+constexpr std::uint64_t wideTablesOffset = 70;
+constexpr std::uint64_t compactLimit = 0xFFFF;
+
+constexpr const char* headerFailure = "Fail Token Collection Header!";
+constexpr const char* collectionFailure = "Fail Token Collection Signature!";
+constexpr const char* fileSectionFailure = "Fail FileName Signature!";
+constexpr const char* tokenFailure = "Fail Token Signature!";
+
+int writeFailureCountdown = 0;
+
+// ---- Varints: 7 bits a byte, low group first, high bit set on every byte but the last. ----
+
+std::size_t varintSize(std::uint64_t v) {
+    std::size_t n = 1;
+    for (; v >= 0x80; v >>= 7) ++n;
+    return n;
+}
+
+std::uint64_t zigzag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
+std::int64_t unzigzag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
+
+struct SizeCounter {
+    std::uint64_t bytes = 0;
+    void put(std::uint64_t v) { bytes += varintSize(v); }
+};
+struct ByteAppender {
+    std::string& out;
+    void put(std::uint64_t v) {
+        for (; v >= 0x80; v >>= 7) out.push_back(static_cast<char>(v | 0x80));
+        out.push_back(static_cast<char>(v));
+    }
+};
+
+// A reference in the same file as the one before: zigzag(line delta) << 1. In another file:
+// zigzag(file delta) << 1 | 1, then the line itself. Both start from file 0, line 0.
+template <class Emit> void encodeReferences(std::span<const Reference> references, Emit& emit) {
+    std::int64_t file = 0;
+    std::int64_t lineNumber = 0;
+    for (Reference r : references) {
+        std::int64_t f = fileIndex(r);
+        std::int64_t l = line(r);
+        if (f == file) {
+            emit.put(zigzag(l - lineNumber) << 1);
+        } else {
+            emit.put(zigzag(f - file) << 1 | 1);
+            emit.put(static_cast<std::uint64_t>(l));
+        }
+        file = f;
+        lineNumber = l;
+    }
+}
+
+// Each line start as zigzag(value - previous value), from 0.
+template <class Emit> void encodeLineStarts(const LineStartTable& table, Emit& emit) {
+    std::int64_t previous = 0;
+    table.forEachRun([&](std::span<const std::uint32_t> run) {
+        for (std::uint32_t v : run) {
+            emit.put(zigzag(static_cast<std::int64_t>(v) - previous));
+            previous = v;
+        }
+    });
+}
+
+std::uint64_t nameSize(const char* name) { return std::strlen(name) + 1; }
+
+// ---- Writing ----
+
+class Writer {
+public:
+    explicit Writer(std::ostream& out) : out(out) {}
+
+    void bytes(const void* data, std::size_t n) {
+        if (!ok) return;
+        if (writeFailureCountdown > 0 && --writeFailureCountdown == 0) {
+            ok = false;
+            return;
+        }
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+        ok = static_cast<bool>(out);
+    }
+    template <class T> void little(T value) {
+        std::uint8_t b[sizeof(T)];
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            b[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+        bytes(b, sizeof b);
+    }
+    void name(const char* text) { bytes(text, std::strlen(text) + 1); }
+    // Everything before the counts: header text, 00, 1A, 13 zero bytes, collection signature.
+    void prologue(const char* header) {
+        std::uint8_t zeros[13] = {};
+        bytes(header, headerLength);
+        little<std::uint8_t>(0x00);
+        little<std::uint8_t>(0x1A);
+        bytes(zeros, sizeof zeros);
+        bytes(collectionSignature, 4);
+    }
+
+    bool ok = true;
+
+private:
+    std::ostream& out;
+};
+
+// Little-endian 32- or 64-bit values gathered into one write.
+template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
+    std::string block;
+    block.reserve(values.size() * sizeof(T));
+    for (T v : values)
+        for (std::size_t i = 0; i < sizeof(T); ++i) block.push_back(static_cast<char>(v >> (8 * i)));
+    w.bytes(block.data(), block.size());
+}
+
+std::uint64_t compactFileRecordSize(const SourceFileEntry& f) { return nameSize(f.name) + 4 + 4 + 3 + 4ull * f.lineStarts.getCount(); }
+std::uint64_t compactTokenRecordSize(const TokenEntry& t) { return 1 + nameSize(t.name) + 3 + 4ull * t.occurrences.getCount(); }
+
+void writeCompact(const XrefDatabase& db, Writer& w) {
+    const SourceFileList& files = *db.files;
+    ccIndex n = db.getCount();
+    ccIndex m = files.getCount();
+    w.prologue(compactHeader);
+    w.little(static_cast<std::uint16_t>(n));
+
+    std::uint64_t position = compactTableOffset + 4ull * n + 4 + 2;
+    for (ccIndex k = 0; k < m; ++k) position += compactFileRecordSize(*files.entry(k));
+    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(n));
+    for (ccIndex i = 0; i < n; ++i) {
+        offsets[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(position);
+        position += compactTokenRecordSize(*db.entry(i));
+    }
+    writeTable(w, offsets);
+
+    w.bytes(fileSectionSignature, 4);
+    w.little(static_cast<std::uint16_t>(m));
+    for (ccIndex k = 0; k < m; ++k) {
+        const SourceFileEntry& f = *files.entry(k);
+        w.name(f.name);
+        w.little(static_cast<std::int32_t>(f.timeStamp));
+        w.little(f.reserved);
+        w.little(valueListSignature);
+        w.little(static_cast<std::uint16_t>(f.lineStarts.getCount()));
+        writeTable(w, f.lineStarts.toVector());
+    }
+    std::vector<std::uint32_t> values;
+    for (ccIndex i = 0; i < n; ++i) {
+        const TokenEntry& t = *db.entry(i);
+        w.little(tokenSignature);
+        w.name(t.name);
+        w.little(valueListSignature);
+        w.little(static_cast<std::uint16_t>(t.occurrences.getCount()));
+        values.clear();
+        for (Reference r : t.occurrences.values()) values.push_back(fileIndex(r) << 16 | line(r));
+        writeTable(w, values);
+    }
+}
+
+struct WideValueList {
+    std::uint64_t count;
+    std::uint64_t bytes;
+    std::uint64_t recordSize() const { return 1 + varintSize(count) + varintSize(bytes) + bytes; }
+};
+
+WideValueList wideLineStarts(const SourceFileEntry& f) {
+    SizeCounter size;
+    encodeLineStarts(f.lineStarts, size);
+    return {f.lineStarts.getCount(), size.bytes};
+}
+
+WideValueList wideReferences(const TokenEntry& t) {
+    SizeCounter size;
+    encodeReferences(t.occurrences.values(), size);
+    return {t.occurrences.getCount(), size.bytes};
+}
+
+void writeValueListHead(Writer& w, const WideValueList& list) {
+    std::string head(1, static_cast<char>(valueListSignature));
+    ByteAppender append{head};
+    append.put(list.count);
+    append.put(list.bytes);
+    w.bytes(head.data(), head.size());
+}
+
+void writeWide(const XrefDatabase& db, Writer& w) {
+    const SourceFileList& files = *db.files;
+    auto n = static_cast<std::uint64_t>(db.getCount());
+    auto m = static_cast<std::uint64_t>(files.getCount());
+    w.prologue(wideHeader);
+    w.little(n);
+    w.little(m);
+
+    std::uint64_t position = wideTablesOffset + 8 * m + 8 * n + 4;
+    std::vector<std::uint64_t> fileOffsets(m);
+    for (std::uint64_t k = 0; k < m; ++k) {
+        const SourceFileEntry& f = *files.entry(static_cast<ccIndex>(k));
+        fileOffsets[k] = position;
+        position += nameSize(f.name) + 8 + 4 + wideLineStarts(f).recordSize();
+    }
+    std::vector<std::uint64_t> tokenOffsets(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const TokenEntry& t = *db.entry(static_cast<ccIndex>(i));
+        tokenOffsets[i] = position;
+        position += 1 + nameSize(t.name) + wideReferences(t).recordSize();
+    }
+    writeTable(w, fileOffsets);
+    writeTable(w, tokenOffsets);
+
+    w.bytes(fileSectionSignature, 4);
+    std::string encoded;
+    for (std::uint64_t k = 0; k < m; ++k) {
+        const SourceFileEntry& f = *files.entry(static_cast<ccIndex>(k));
+        w.name(f.name);
+        w.little(f.timeStamp);
+        w.little(f.reserved);
+        writeValueListHead(w, wideLineStarts(f));
+        encoded.clear();
+        ByteAppender append{encoded};
+        encodeLineStarts(f.lineStarts, append);
+        w.bytes(encoded.data(), encoded.size());
+    }
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const TokenEntry& t = *db.entry(static_cast<ccIndex>(i));
+        w.little(tokenSignature);
+        w.name(t.name);
+        encoded.clear();
+        ByteAppender append{encoded};
+        encodeReferences(t.occurrences.values(), append);
+        writeValueListHead(w, {t.occurrences.getCount(), encoded.size()});
+        w.bytes(encoded.data(), encoded.size());
+    }
+}
+
+// ---- Reading ----
+
+// Bytes from memory or from a stream, with bounds on every read: nothing is read or skipped past the
+// end, and `left()` lets callers check a count against the bytes that could hold it.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    std::uint64_t position() const { return base + static_cast<std::uint64_t>(cur - begin); }
+    std::uint64_t left() const { return total - position(); }
+
+    bool seek(std::uint64_t to) {
+        if (to > total) return false;
+        if (to >= base && to <= base + static_cast<std::uint64_t>(end - begin)) {
+            cur = begin + (to - base);
+            return true;
+        }
+        return fill(to);
+    }
+    bool skip(std::uint64_t n) { return n <= left() && seek(position() + n); }
+    bool read(void* destination, std::uint64_t n) {
+        if (n > left()) return false;
+        auto* out = static_cast<std::uint8_t*>(destination);
+        while (n > 0) {
+            if (!available()) return false;
+            std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(end - cur)));
+            std::memcpy(out, cur, k);
+            cur += k;
+            out += k;
+            n -= k;
+        }
+        return true;
+    }
+    bool readByte(std::uint8_t& b) {
+        if (!available()) return false;
+        b = *cur++;
+        return true;
+    }
+    template <class T> bool little(T& value) {
+        std::uint8_t b[sizeof(T)];
+        if (!read(b, sizeof b)) return false;
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint64_t{b[i]} << (8 * i);
+        value = static_cast<T>(v);
+        return true;
+    }
+    bool varint(std::uint64_t& value) {
+        value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            std::uint8_t b;
+            if (!readByte(b)) return false;
+            if (shift == 63 && b > 1) return false;
+            value |= std::uint64_t{b & 0x7Fu} << shift;
+            if ((b & 0x80) == 0) return true;
+        }
+        return false;
+    }
+    // A name of any length up to its 0x00; false when the data ends first.
+    bool name(std::string& out) {
+        out.clear();
+        for (;;) {
+            if (!available()) return false;
+            const void* nul = std::memchr(cur, 0, static_cast<std::size_t>(end - cur));
+            if (nul != nullptr) {
+                out.append(reinterpret_cast<const char*>(cur), static_cast<const char*>(nul));
+                cur = static_cast<const std::uint8_t*>(nul) + 1;
+                return true;
+            }
+            out.append(reinterpret_cast<const char*>(cur), reinterpret_cast<const char*>(end));
+            cur = end;
+        }
+    }
+
+protected:
+    // Makes the bytes from `at` on available; false when none can be had.
+    virtual bool fill(std::uint64_t at) = 0;
+
+    const std::uint8_t* begin = nullptr;
+    const std::uint8_t* cur = nullptr;
+    const std::uint8_t* end = nullptr;
+    std::uint64_t base = 0;
+    std::uint64_t total = 0;
+
+private:
+    bool available() { return cur != end || (left() > 0 && fill(position())); }
+};
+
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) {
+        begin = cur = bytes.data();
+        end = begin + bytes.size();
+        total = bytes.size();
+    }
+
+protected:
+    bool fill(std::uint64_t) override { return false; }
+};
+
+class StreamSource : public ByteSource {
+public:
+    StreamSource(std::istream& in, std::size_t bufferSize) : in(in), buffer(bufferSize) {
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        begin = cur = end = buffer.data();
+    }
+
+protected:
+    bool fill(std::uint64_t at) override {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(at));
+        auto wanted = static_cast<std::streamsize>(std::min<std::uint64_t>(buffer.size(), total - at));
+        in.read(reinterpret_cast<char*>(buffer.data()), wanted);
+        std::streamsize got = in.gcount();
+        if (got <= 0) return false;
+        base = at;
+        begin = cur = buffer.data();
+        end = begin + got;
+        return true;
+    }
+
+private:
+    std::istream& in;
+    std::vector<std::uint8_t> buffer;
+};
+
+// What the two layouts differ in, read from the fixed part at the start of the file.
+struct Layout {
+    bool wide = false;
+    std::uint64_t tokenCount = 0;
+    std::uint64_t fileCount = 0; // wide only: the compact count stands in the file section
+};
+
+bool failWith(const char* message) {
+    errorBox(message);
+    return false;
+}
+
+// Header, signature and counts; leaves the source at the first byte after the offset table(s).
+bool readLayout(ByteSource& in, Layout& layout) {
+    char header[headerLength];
+    if (!in.read(header, headerLength)) return failWith(headerFailure);
+    if (std::memcmp(header, wideHeader, headerLength) == 0)
+        layout.wide = true;
+    else if (std::memcmp(header, compactHeader, headerLength) != 0)
+        return failWith(headerFailure);
+    std::uint8_t signature[4];
+    if (!in.seek(signatureOffset) || !in.read(signature, 4) || std::memcmp(signature, collectionSignature, 4) != 0)
+        return failWith(collectionFailure);
+    if (!layout.wide) {
+        std::uint16_t n;
+        if (!in.little(n) || !in.skip(4ull * n)) return failWith(collectionFailure);
+        layout.tokenCount = n;
+        return true;
+    }
+    if (!in.little(layout.tokenCount) || !in.little(layout.fileCount)) return failWith(collectionFailure);
+    std::uint64_t tables = in.left() / 8;
+    if (layout.tokenCount > tables || layout.fileCount > tables - layout.tokenCount ||
+        !in.skip(8 * (layout.tokenCount + layout.fileCount)))
+        return failWith(collectionFailure);
+    return true;
+}
+
+// Reads a value list's head: EF and the count (and, wide, the byte length, checked against what is left).
+bool readValueListHead(ByteSource& in, bool wide, std::uint64_t& count, std::uint64_t& bytes) {
+    std::uint8_t signature;
+    if (!in.readByte(signature) || signature != valueListSignature) return false;
+    if (!wide) {
+        std::uint16_t c;
+        if (!in.little(c)) return false;
+        count = c;
+        bytes = 4ull * c;
+        return bytes <= in.left();
+    }
+    return in.varint(count) && in.varint(bytes) && bytes <= in.left() && count <= bytes;
+}
+
+bool readCompactValues(ByteSource& in, std::uint64_t count, std::vector<std::uint32_t>& values) {
+    values.resize(static_cast<std::size_t>(count));
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(count * 4));
+    if (!in.read(raw.data(), raw.size())) return false;
+    for (std::size_t j = 0; j < values.size(); ++j)
+        values[j] = std::uint32_t{raw[4 * j]} | std::uint32_t{raw[4 * j + 1]} << 8 |
+                    std::uint32_t{raw[4 * j + 2]} << 16 | std::uint32_t{raw[4 * j + 3]} << 24;
+    return true;
+}
+
+bool fitsUnsigned32(std::int64_t v) { return v >= 0 && v <= static_cast<std::int64_t>(UINT32_MAX); }
+
+bool readLineStarts(ByteSource& in, bool wide, std::vector<std::uint32_t>& values) {
+    std::uint64_t count, bytes;
+    if (!readValueListHead(in, wide, count, bytes)) return false;
+    if (!wide) return readCompactValues(in, count, values);
+    values.resize(static_cast<std::size_t>(count));
+    std::uint64_t stop = in.position() + bytes;
+    std::int64_t previous = 0;
+    for (auto& v : values) {
+        std::uint64_t code;
+        if (!in.varint(code)) return false;
+        previous += unzigzag(code);
+        if (!fitsUnsigned32(previous)) return false;
+        v = static_cast<std::uint32_t>(previous);
+    }
+    return in.position() == stop;
+}
+
+// References whose file indexes all lie below `fileCount`.
+bool readReferences(ByteSource& in, bool wide, std::uint64_t fileCount, std::vector<Reference>& references,
+                    std::vector<std::uint32_t>& scratch) {
+    std::uint64_t count, bytes;
+    if (!readValueListHead(in, wide, count, bytes)) return false;
+    references.resize(static_cast<std::size_t>(count));
+    if (!wide) {
+        if (!readCompactValues(in, count, scratch)) return false;
+        for (std::size_t j = 0; j < scratch.size(); ++j) {
+            if ((scratch[j] >> 16) >= fileCount) return false;
+            references[j] = makeReference(scratch[j] >> 16, scratch[j] & 0xFFFF);
+        }
+        return true;
+    }
+    std::uint64_t stop = in.position() + bytes;
+    std::int64_t file = 0;
+    std::int64_t lineNumber = 0;
+    for (auto& r : references) {
+        std::uint64_t code;
+        if (!in.varint(code)) return false;
+        if ((code & 1) == 0) {
+            lineNumber += unzigzag(code >> 1);
+        } else {
+            std::uint64_t newLine;
+            file += unzigzag(code >> 1);
+            if (!in.varint(newLine) || newLine > UINT32_MAX) return false;
+            lineNumber = static_cast<std::int64_t>(newLine);
+        }
+        if (!fitsUnsigned32(file) || !fitsUnsigned32(lineNumber) || static_cast<std::uint64_t>(file) >= fileCount)
+            return false;
+        r = makeReference(static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(lineNumber));
+    }
+    return in.position() == stop;
+}
+
+std::string newerFileWarning(const char* name) {
+    return std::string("\3The disk file \"") + name + "\" is newer.\n\3You might want to rebuild this XRef DataBase.";
+}
+
+// Smallest possible records, to bound what a count may make the reader reserve.
+constexpr std::uint64_t smallestFileRecord = 1 + 4 + 4 + 3;
+constexpr std::uint64_t smallestTokenRecord = 1 + 1 + 3;
+
+ccIndex reservation(std::uint64_t count, std::uint64_t left, std::uint64_t smallestRecord) {
+    return static_cast<ccIndex>(std::min<std::uint64_t>({count, left / smallestRecord, INT32_MAX}));
+}
+
+bool loadFrom(XrefDatabase& db, ByteSource& in) {
+    db.makeCurrent();
+    Layout layout;
+    if (!readLayout(in, layout)) return false;
+
+    std::uint8_t signature[4];
+    if (!in.read(signature, 4) || std::memcmp(signature, fileSectionSignature, 4) != 0)
+        return failWith(fileSectionFailure);
+    std::uint64_t m = layout.fileCount;
+    if (!layout.wide) {
+        std::uint16_t count;
+        if (!in.little(count)) return failWith(fileSectionFailure);
+        m = count;
+    }
+    db.files->setLimit(reservation(m, in.left(), smallestFileRecord));
+    std::string name;
+    std::vector<std::uint32_t> lineStarts;
+    for (std::uint64_t k = 0; k < m; ++k) {
+        std::int64_t stamp = 0;
+        std::uint32_t reserved = 0;
+        bool read = in.name(name);
+        if (read && layout.wide) {
+            read = in.little(stamp);
+        } else if (read) {
+            std::int32_t narrow = 0;
+            read = in.little(narrow);
+            stamp = narrow;
+        }
+        if (!read || !in.little(reserved)) return failWith(fileSectionFailure);
+        SourceFileEntry* file = SourceFileEntry::create(name, stamp);
+        file->reserved = reserved;
+        db.files->insert(file);
+        db.fileCount = static_cast<std::uint32_t>(db.files->getCount());
+        if (!readLineStarts(in, layout.wide, lineStarts)) return failWith(tokenFailure);
+        file->lineStarts.assign(lineStarts);
+        if (file->isNewerOnDisk()) errorBox(newerFileWarning(file->name));
+    }
+
+    std::uint64_t n = layout.tokenCount;
+    db.setLimit(reservation(n, in.left(), smallestTokenRecord));
+    std::vector<Reference> references;
+    std::vector<std::uint32_t> scratch;
+    std::string previous;
+    std::int64_t lastPercent = -11;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (i % 50 == 0) updateFreeHeap();
+        if (lastFreeHeap < 7500) return failWith("Out of Memory");
+        auto percent = static_cast<std::int64_t>(i * 100 / n);
+        if (percent - 9 > lastPercent) {
+            if (loadProgress != nullptr) loadProgress->showPercent(static_cast<int>(percent));
+            lastPercent = percent;
+        }
+        std::uint8_t mark;
+        if (!in.readByte(mark) || mark != tokenSignature || !in.name(name)) return failWith(tokenFailure);
+        // Names must come in strictly ascending order: searches and inserts rely on it.
+        if (i > 0 && std::strcmp(previous.c_str(), name.c_str()) >= 0) return failWith(tokenFailure);
+        if (!readReferences(in, layout.wide, m, references, scratch)) return failWith(tokenFailure);
+        TokenEntry* entry = TokenEntry::createForLoad(db.pool());
+        entry->name = db.pool().copyString(name);
+        entry->occurrences.assign(references);
+        db.appendLoaded(entry);
+        previous.swap(name);
+    }
+    return true;
+}
+
+// Path of source file `k`, read through the layout's file records.
+class FileNameReader {
+public:
+    FileNameReader(ByteSource& in, const Layout& layout) : in(in), layout(layout) {}
+
+    bool open() {
+        if (layout.wide) return true;
+        std::uint8_t signature[4];
+        std::uint16_t m;
+        if (!in.seek(compactTableOffset + 4 * layout.tokenCount) || !in.read(signature, 4) ||
+            std::memcmp(signature, fileSectionSignature, 4) != 0 || !in.little(m))
+            return failWith(fileSectionFailure);
+        fileCount = m;
+        nextRecord = in.position();
+        return true;
+    }
+    std::uint64_t count() const { return layout.wide ? layout.fileCount : fileCount; }
+
+    // Names of the files that `indexes` (ascending, below count()) point to.
+    bool names(const std::vector<std::uint32_t>& indexes, std::vector<std::string>& out) {
+        out.clear();
+        if (layout.wide) {
+            for (std::uint32_t k : indexes) {
+                std::uint64_t offset;
+                out.emplace_back();
+                if (!in.seek(wideTablesOffset + 8ull * k) || !in.little(offset) || !in.seek(offset) ||
+                    !in.name(out.back()))
+                    return failWith(fileSectionFailure);
+            }
+            return true;
+        }
+        // The compact layout has no file table: walk the records, skipping their line starts.
+        if (!in.seek(nextRecord)) return failWith(fileSectionFailure);
+        std::string name;
+        std::uint64_t k = 0;
+        for (std::uint32_t wanted : indexes) {
+            for (; k <= wanted; ++k) {
+                std::uint64_t count, bytes;
+                if (!in.name(name) || !in.skip(8)) return failWith(fileSectionFailure);
+                if (!readValueListHead(in, false, count, bytes) || !in.skip(bytes)) return failWith(tokenFailure);
+            }
+            out.push_back(name);
+        }
+        return true;
+    }
+
+private:
+    ByteSource& in;
+    const Layout& layout;
+    std::uint64_t fileCount = 0;
+    std::uint64_t nextRecord = 0;
+};
+
+} // namespace
+
+bool fitsCompactLayout(const XrefDatabase& db) {
+    const SourceFileList& files = *db.files;
+    ccIndex n = db.getCount();
+    ccIndex m = files.getCount();
+    if (static_cast<std::uint64_t>(n) > compactLimit || static_cast<std::uint64_t>(m) > compactLimit) return false;
+    std::uint64_t size = compactTableOffset + 4ull * n + 6;
+    for (ccIndex k = 0; k < m; ++k) {
+        const SourceFileEntry& f = *files.entry(k);
+        if (f.lineStarts.getCount() > compactLimit || f.timeStamp < INT32_MIN || f.timeStamp > INT32_MAX)
+            return false;
+        size += compactFileRecordSize(f);
+    }
+    for (ccIndex i = 0; i < n; ++i) {
+        const TokenEntry& t = *db.entry(i);
+        if (t.occurrences.getCount() > compactLimit) return false;
+        for (Reference r : t.occurrences.values())
+            if (fileIndex(r) > compactLimit || line(r) > compactLimit) return false;
+        size += compactTokenRecordSize(t);
+    }
+    return size <= UINT32_MAX;
+}
+
+bool XrefDatabase::save(std::ostream& out) const {
+    Writer writer(out);
+    if (fitsCompactLayout(*this))
+        writeCompact(*this, writer);
+    else
+        writeWide(*this, writer);
+    return writer.ok;
+}
+
+bool XrefDatabase::load(std::istream& in) {
+    StreamSource source(in, 1 << 20);
+    return loadFrom(*this, source);
+}
+
+bool XrefDatabase::load(std::span<const std::uint8_t> bytes) {
+    MemorySource source(bytes);
+    return loadFrom(*this, source);
+}
+
+void failDatabaseWriteForTesting(int n) { writeFailureCountdown = n; }
+
+bool saveDatabaseFile(const XrefDatabase& database, const std::string& path) {
+    std::string temporary = path + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    bool ok = fd >= 0;
+    if (ok) {
+        // The new file takes the old one's permissions, or the usual ones for a new file.
+        struct stat old;
+        mode_t mode;
+        if (::stat(path.c_str(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::fchmod(fd, mode);
+        ::close(fd);
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        ok = out.is_open() && database.save(out);
+        out.close();
+        ok = ok && !out.fail();
+    }
+    if (ok) {
+        // On disk before the rename, so a crash leaves the old file or the whole new one.
+        int sync = ::open(temporary.c_str(), O_RDONLY);
+        ok = sync >= 0 && ::fsync(sync) == 0;
+        if (sync >= 0) ::close(sync);
+    }
+    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        if (fd >= 0) std::remove(temporary.c_str());
+        errorBox("Unable to Save the file");
+    }
+    return ok;
+}
+
+bool loadDatabaseFile(XrefDatabase& database, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return failWith("Unable to Open the file.");
+    return database.load(in);
+}
+
+IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted) {
+    IdentifierLookup result;
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        failWith("Unable to Open the file.");
+        return result;
+    }
+    StreamSource in(file, 1 << 16);
+    Layout layout;
+    if (!readLayout(in, layout)) return result;
+    FileNameReader files(in, layout);
+    if (!files.open()) return result;
+
+    std::uint64_t tokenTable = layout.wide ? wideTablesOffset + 8 * layout.fileCount : compactTableOffset;
+    std::uint64_t entrySize = layout.wide ? 8 : 4;
+    std::string key(wanted);
+    std::string name;
+    std::uint64_t low = 0;
+    std::uint64_t high = layout.tokenCount;
+    while (low < high) {
+        std::uint64_t middle = low + (high - low) / 2;
+        std::uint64_t offset = 0;
+        std::uint8_t mark;
+        bool read = in.seek(tokenTable + entrySize * middle);
+        if (read && layout.wide) {
+            read = in.little(offset);
+        } else if (read) {
+            std::uint32_t narrow;
+            read = in.little(narrow);
+            offset = narrow;
+        }
+        if (!read) return failWith(collectionFailure), result;
+        if (!in.seek(offset) || !in.readByte(mark) || mark != tokenSignature || !in.name(name))
+            return failWith(tokenFailure), result;
+        int c = std::strcmp(name.c_str(), key.c_str());
+        if (c == 0) {
+            std::vector<Reference> references;
+            std::vector<std::uint32_t> scratch;
+            if (!readReferences(in, layout.wide, files.count(), references, scratch))
+                return failWith(tokenFailure), result;
+            std::vector<std::uint32_t> indexes;
+            for (Reference r : references) indexes.push_back(fileIndex(r));
+            std::sort(indexes.begin(), indexes.end());
+            indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+            std::vector<std::string> names;
+            if (!files.names(indexes, names)) return result;
+            result.places.emplace();
+            for (Reference r : references) {
+                auto at = std::lower_bound(indexes.begin(), indexes.end(), fileIndex(r)) - indexes.begin();
+                result.places->push_back({names[static_cast<std::size_t>(at)], line(r)});
+            }
+            result.readable = true;
+            return result;
+        }
+        if (c < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    result.readable = true;
+    return result;
+}

@@ -1,0 +1,384 @@
+// Tests of the database file: golden bytes, round trips through both layouts, damage and failing writes.
+#include "xref/database_file.h"
+
+#include "app/services.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string> damageMessages = {"Fail Token Collection Header!", "Fail Token Collection Signature!",
+                                              "Fail FileName Signature!", "Fail Token Signature!"};
+
+std::string bytesOf(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+std::string prologue() {
+    return std::string("C XReference Data File Version 1.0 ") + bytesOf({0x00, 0x1A}) + std::string(13, '\0') +
+           bytesOf({0xEF, 0xEF, 0xAA, 0x55});
+}
+
+std::string saved(const XrefDatabase& db) {
+    std::ostringstream out;
+    EXPECT_TRUE(db.save(out));
+    return out.str();
+}
+
+bool loadBytes(XrefDatabase& db, const std::string& bytes) {
+    return db.load(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool loadStream(XrefDatabase& db, const std::string& bytes) {
+    std::istringstream in(bytes);
+    return db.load(in);
+}
+
+// Every stored field of a database as text, to compare contents.
+std::string describe(const XrefDatabase& db) {
+    std::ostringstream out;
+    for (ccIndex k = 0; k < db.files->getCount(); ++k) {
+        const SourceFileEntry* f = db.files->entry(k);
+        out << "file " << f->name << " " << f->timeStamp << " " << f->reserved << ":";
+        for (std::uint32_t v : f->lineStarts.toVector()) out << " " << v;
+        out << "\n";
+    }
+    for (ccIndex i = 0; i < db.getCount(); ++i) {
+        const TokenEntry* t = db.entry(i);
+        out << t->name << ":";
+        for (Reference r : t->occurrences.values()) out << " " << fileIndex(r) << "/" << line(r);
+        out << "\n";
+    }
+    return out.str();
+}
+
+void addFile(XrefDatabase& db, const std::string& path, std::int64_t stamp) {
+    db.makeCurrent();
+    db.files->insert(SourceFileEntry::create(path, stamp));
+    ++db.fileCount;
+}
+
+class DatabaseFile : public ::testing::Test {
+protected:
+    std::vector<std::string> messages;
+    ErrorReporter previous;
+    fs::path dir = fs::temp_directory_path() / ("database_file_test_" + std::to_string(::getpid()));
+
+    void SetUp() override {
+        previous = setErrorReporter([this](std::string_view text) { messages.emplace_back(text); });
+        setFreeHeapOverride(std::int64_t{1} << 30);
+        updateFreeHeap();
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        setErrorReporter(previous);
+        failDatabaseWriteForTesting(0);
+        fs::remove_all(dir);
+    }
+
+    // One file of 12 characters with 3 line starts, one identifier of 5 characters with 2 references.
+    void fillExample(XrefDatabase& db) {
+        addFile(db, "src/parser.c", 1000000);
+        for (std::uint32_t offset : {10, 20, 30}) db.files->entry(0)->lineStarts.atInsert(99, offset);
+        db.addOccurrence("count", 2);
+        db.addOccurrence("count", 7);
+    }
+
+    // Several files and identifiers as a scan leaves them.
+    void fillScanned(XrefDatabase& db, int files, int identifiers) {
+        std::mt19937 random(11);
+        for (int f = 0; f < files; ++f) {
+            addFile(db, "dir/file" + std::to_string(f) + ".c", 1000 + f);
+            for (std::uint32_t l = 0; l < 40; ++l) db.files->entry(f)->addLineStart(l, l * 17 + 3);
+            for (int i = 0; i < identifiers; ++i)
+                db.addOccurrence("id" + std::to_string(random() % 97), static_cast<std::uint32_t>(random() % 40));
+            db.commitScan();
+        }
+    }
+
+    std::string writeFile(const std::string& name, const std::string& bytes) {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+const std::string exampleBytes =
+    prologue() + bytesOf({1, 0, 102, 0, 0, 0}) + bytesOf({0xFE, 0xFE, 0x55, 0xAA, 1, 0}) + "src/parser.c" +
+    bytesOf({0, 0x40, 0x42, 0x0F, 0, 0, 0, 0, 0, 0xEF, 3, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0}) +
+    bytesOf({0xFE}) + "count" + bytesOf({0, 0xEF, 2, 0, 2, 0, 0, 0, 7, 0, 0, 0});
+
+TEST_F(DatabaseFile, AnEmptyDatabaseIsSixtyTwoBytes) {
+    XrefDatabase db;
+    std::string bytes = saved(db);
+    EXPECT_EQ(bytes, prologue() + bytesOf({0, 0, 0xFE, 0xFE, 0x55, 0xAA, 0, 0}));
+    EXPECT_EQ(bytes.size(), 62u);
+    XrefDatabase back;
+    EXPECT_TRUE(loadBytes(back, bytes));
+    EXPECT_EQ(back.getCount(), 0);
+    EXPECT_EQ(back.files->getCount(), 0);
+}
+
+TEST_F(DatabaseFile, TheExampleIsWrittenByteForByte) {
+    XrefDatabase db;
+    fillExample(db);
+    EXPECT_EQ(saved(db), exampleBytes);
+    EXPECT_EQ(exampleBytes.size(), 120u);
+}
+
+TEST_F(DatabaseFile, MemoryAndStreamLoadTheSameAndSavingAgainGivesTheSameBytes) {
+    XrefDatabase db;
+    fillScanned(db, 5, 300);
+    std::string bytes = saved(db);
+    XrefDatabase fromMemory, fromStream;
+    ASSERT_TRUE(loadBytes(fromMemory, bytes));
+    ASSERT_TRUE(loadStream(fromStream, bytes));
+    EXPECT_EQ(describe(fromMemory), describe(db));
+    EXPECT_EQ(describe(fromStream), describe(db));
+    EXPECT_EQ(saved(fromMemory), bytes);
+    EXPECT_EQ(fromMemory.fileCount, 5u);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DatabaseFile, ValueListsOfMoreThan32KBComeBackWhole) {
+    XrefDatabase db;
+    addFile(db, "big.c", 77);
+    for (std::uint32_t l = 0; l < 10000; ++l) {
+        db.files->entry(0)->addLineStart(l, l * 3);
+        db.addOccurrence("everywhere", l);
+    }
+    db.files->entry(0)->reserved = 0xDEADBEEF;
+    std::string bytes = saved(db);
+    XrefDatabase back;
+    ASSERT_TRUE(loadBytes(back, bytes));
+    EXPECT_EQ(back.entry(0)->occurrences.getCount(), 10000u);
+    EXPECT_EQ(back.files->entry(0)->lineStarts.getCount(), 10000u);
+    EXPECT_EQ(describe(back), describe(db));
+    EXPECT_EQ(saved(back), bytes);
+}
+
+TEST_F(DatabaseFile, ADatabaseBeyondTheCompactLayoutRoundTripsThroughTheWideOne) {
+    XrefDatabase db;
+    fillScanned(db, 3, 50);
+    addFile(db, std::string(300, 'p') + ".c", 5000000000); // a stamp past 32 bits
+    db.files->entry(3)->addLineStart(0, 4000000000u);
+    db.addOccurrence(std::string(1000, 'L'), 70000); // a line past 16 bits, a name of any length
+    db.addOccurrence("id1", 123456);
+    db.commitAll();
+    EXPECT_FALSE(fitsCompactLayout(db));
+    std::string bytes = saved(db);
+    EXPECT_EQ(bytes.substr(0, 35), "C XReference Data File Version 2.0 ");
+    XrefDatabase fromMemory, fromStream;
+    ASSERT_TRUE(loadBytes(fromMemory, bytes));
+    ASSERT_TRUE(loadStream(fromStream, bytes));
+    EXPECT_EQ(describe(fromMemory), describe(db));
+    EXPECT_EQ(describe(fromStream), describe(db));
+    EXPECT_EQ(saved(fromMemory), bytes);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) {
+    struct Case {
+        std::size_t offset;
+        int value;
+        const char* message;
+        ccIndex filesKept;
+    };
+    const Case cases[] = {
+        {0, 'D', "Fail Token Collection Header!", 0},
+        {34, 'x', "Fail Token Collection Header!", 0},
+        {52, 0, "Fail Token Collection Signature!", 0},
+        {54, 0xFF, "Fail Token Collection Signature!", 0}, // more offsets than the file holds
+        {60, 0, "Fail FileName Signature!", 0},
+        {87, 0, "Fail Token Signature!", 1},   // the file's value list
+        {88, 0xFF, "Fail Token Signature!", 1}, // more line starts than the file holds
+        {102, 0, "Fail Token Signature!", 1},  // the token record
+        {109, 0, "Fail Token Signature!", 1},  // the token's value list
+        {110, 0xFF, "Fail Token Signature!", 1},
+        {114, 9, "Fail Token Signature!", 1}, // a reference to a file that is not there
+    };
+    for (const Case& c : cases) {
+        std::string bytes = exampleBytes;
+        bytes[c.offset] = static_cast<char>(c.value);
+        for (bool stream : {false, true}) {
+            messages.clear();
+            XrefDatabase db;
+            EXPECT_FALSE(stream ? loadStream(db, bytes) : loadBytes(db, bytes)) << c.offset;
+            EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.offset;
+            EXPECT_EQ(db.files->getCount(), c.filesKept) << c.offset;
+            EXPECT_EQ(db.getCount(), 0) << c.offset;
+        }
+    }
+}
+
+TEST_F(DatabaseFile, IdentifiersOutOfOrderAreDamage) {
+    XrefDatabase db;
+    fillExample(db);
+    db.addOccurrence("countz", 1);
+    std::string bytes = saved(db);
+    bytes[bytes.rfind("countz") + 5] = '\0'; // the second name now equals the first
+    bytes[bytes.rfind("count")] = 'c';
+    XrefDatabase back;
+    messages.clear();
+    EXPECT_FALSE(loadBytes(back, bytes));
+    EXPECT_EQ(messages, std::vector<std::string>{"Fail Token Signature!"});
+    EXPECT_EQ(back.getCount(), 1);
+}
+
+TEST_F(DatabaseFile, TruncationAtEveryByteEndsWithOneDamageMessage) {
+    XrefDatabase wide;
+    fillExample(wide);
+    wide.addOccurrence("far", 100000);
+    for (const std::string& whole : {exampleBytes, saved(wide)}) {
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            messages.clear();
+            XrefDatabase db;
+            EXPECT_FALSE(loadBytes(db, whole.substr(0, length))) << length;
+            ASSERT_EQ(messages.size(), 1u) << length;
+            EXPECT_TRUE(damageMessages.count(messages[0])) << messages[0];
+        }
+    }
+}
+
+TEST_F(DatabaseFile, RandomByteFlipsNeverCrashTheReaders) {
+    XrefDatabase compact, wide;
+    fillScanned(compact, 3, 40);
+    fillScanned(wide, 3, 40);
+    wide.addOccurrence("far", 100000);
+    std::mt19937 random(5);
+    for (const std::string& whole : {saved(compact), saved(wide)}) {
+        for (int round = 0; round < 1500; ++round) {
+            std::string bytes = whole;
+            for (int flips = 1 + static_cast<int>(random() % 3); flips > 0; --flips)
+                bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+            messages.clear();
+            XrefDatabase db;
+            if (!loadBytes(db, bytes)) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_TRUE(damageMessages.count(messages[0])) << messages[0];
+            }
+            ccIndex index;
+            db.search("id1", index); // whatever was kept is usable
+            if (round % 10 == 0) {
+                std::string path = writeFile("flipped.brv", bytes);
+                findIdentifier(path, "id1");
+                findIdentifier(path, "far");
+            }
+        }
+    }
+}
+
+TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
+    XrefDatabase compact, wide;
+    fillExample(compact);
+    fillExample(wide);
+    addFile(wide, "lib/other.c", 5);
+    wide.addOccurrence("count", 90000);
+    for (auto* db : {&compact, &wide}) {
+        std::string path = writeFile("found.brv", saved(*db));
+        IdentifierLookup found = findIdentifier(path, "count");
+        ASSERT_TRUE(found.readable);
+        ASSERT_TRUE(found.places);
+        std::vector<std::string> listed;
+        for (const auto& place : *found.places) listed.push_back(place.fileName + ":" + std::to_string(place.line));
+        std::vector<std::string> expected = {"src/parser.c:2", "src/parser.c:7"};
+        if (db == &wide) expected.push_back("lib/other.c:90000");
+        EXPECT_EQ(listed, expected);
+        for (const char* absent : {"cou", "counts", "a", "z"}) {
+            IdentifierLookup missing = findIdentifier(path, absent);
+            EXPECT_TRUE(missing.readable);
+            EXPECT_FALSE(missing.places) << absent;
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(findIdentifier((dir / "absent.brv").string(), "count").readable);
+    XrefDatabase db;
+    EXPECT_FALSE(loadDatabaseFile(db, (dir / "absent.brv").string()));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Unable to Open the file.", "Unable to Open the file."}));
+}
+
+TEST_F(DatabaseFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    // Before, a failed write went unreported and left a cut-off file in place of the old one.
+    XrefDatabase db;
+    fillScanned(db, 4, 100);
+    std::string path = writeFile("kept.brv", "old content");
+    int failingWrite = 1;
+    for (;; ++failingWrite) {
+        messages.clear();
+        failDatabaseWriteForTesting(failingWrite);
+        bool ok = saveDatabaseFile(db, path);
+        failDatabaseWriteForTesting(0);
+        if (ok) break;
+        EXPECT_EQ(messages, std::vector<std::string>{"Unable to Save the file"});
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+    EXPECT_GT(failingWrite, 10);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved(db));
+    EXPECT_FALSE(saveDatabaseFile(db, (dir / "no/such/dir.brv").string()));
+}
+
+TEST_F(DatabaseFile, ANewerSourceFileIsNamedInAWarningAndTheLoadGoesOn) {
+    std::string source = writeFile("main.c", "int x;\n");
+    timeval times[2] = {{2000000, 0}, {2000000, 0}};
+    ASSERT_EQ(::utimes(source.c_str(), times), 0);
+    for (std::int64_t stamp : {std::int64_t{2000000}, std::int64_t{1999999}}) {
+        XrefDatabase db;
+        addFile(db, source, stamp);
+        db.addOccurrence("x", 0);
+        std::string bytes = saved(db);
+        messages.clear();
+        XrefDatabase back;
+        EXPECT_TRUE(loadBytes(back, bytes));
+        if (stamp == 2000000)
+            EXPECT_TRUE(messages.empty());
+        else
+            EXPECT_EQ(messages, std::vector<std::string>{"\3The disk file \"" + source +
+                                                         "\" is newer.\n\3You might want to rebuild this XRef DataBase."});
+        EXPECT_EQ(back.getCount(), 1);
+    }
+}
+
+TEST_F(DatabaseFile, LoadStopsWhenMemoryRunsLowAndReportsProgressTenPointsApart) {
+    struct Recorder : LoadProgress {
+        std::vector<int> shown;
+        void showPercent(int percent) override { shown.push_back(percent); }
+    } recorder;
+    XrefDatabase db;
+    fillExample(db);
+    db.addOccurrence("b", 1);
+    db.addOccurrence("a", 1);
+    std::string bytes = saved(db);
+
+    loadProgress = &recorder;
+    XrefDatabase back;
+    EXPECT_TRUE(loadBytes(back, bytes));
+    loadProgress = nullptr;
+    EXPECT_EQ(recorder.shown, (std::vector<int>{0, 33, 66}));
+
+    setFreeHeapOverride(7499);
+    XrefDatabase starved;
+    messages.clear();
+    EXPECT_FALSE(loadBytes(starved, bytes));
+    EXPECT_EQ(messages, std::vector<std::string>{"Out of Memory"});
+    EXPECT_EQ(starved.files->getCount(), 1);
+}
+
+} // namespace
