@@ -235,6 +235,24 @@ constexpr bool nulEndsEveryCandidate() {
 static_assert(nulEndsEveryCandidate());
 static_assert(!readsOn[OtherChar] && !readsOn[ChrEnd] && readsOn[ChrQ] && readsOn[StrClosed]);
 
+// Bytes that keep `state` where it is. The scanner runs through identifiers and numbers with these
+// tables instead of the transition table; that is sound because neither state leads anywhere else.
+constexpr std::array<bool, 256> makeStaysIn(State state) {
+    std::array<bool, 256> stays{};
+    for (int c = 0; c < 256; ++c)
+        stays[c] = transitions[state][classMap[c]] == state;
+    return stays;
+}
+constexpr bool onlyLoops(State state) {
+    for (auto next : transitions[state])
+        if (next != None && next != state) return false;
+    return true;
+}
+static_assert(onlyLoops(Ident) && onlyLoops(Num) && acceptedRule[Ident] && acceptedRule[Num]);
+static_assert(transitions[Start][Digit] == Num && transitions[Start][Letter] == Ident);
+inline constexpr std::array<bool, 256> staysInIdent = makeStaysIn(Ident);
+inline constexpr std::array<bool, 256> staysInNum = makeStaysIn(Num);
+
 inline constexpr std::array<TokenKind, 11> kindOfRule = {
     tkOther, // unused: rules count from 1
     tkKeyword,     tkLiteral,      tkLiteral,         tkIdentifier,       tkNumber,
@@ -271,7 +289,10 @@ static_assert(reservedSlotsAreDistinct(), "the reserved-word hash must be collis
 
 // `word` is a nonempty identifier.
 inline bool isReservedWord(std::string_view word) {
-    return word.size() >= 2 && word.size() <= 8 && reservedSlots[reservedSlot(word)] == word;
+    if (word.size() < 2 || word.size() > 8) return false;
+    std::string_view candidate = reservedSlots[reservedSlot(word)];
+    // Most identifiers fail on the cheap tests before the comparison.
+    return candidate.size() == word.size() && candidate.front() == word.front() && candidate == word;
 }
 
 } // namespace scan_tables

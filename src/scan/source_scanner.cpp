@@ -6,7 +6,8 @@
 
 SourceScanner::SourceScanner(ByteSource& source, std::size_t bufferSize)
     : source_(source), capacity_(std::max<std::size_t>(bufferSize, 1) + 1) {
-    buffer_ = std::make_unique<char[]>(capacity_);
+    buffer_.reset(new char[capacity_]);
+    buffer_[0] = 0; // the NUL past the (no) bytes
 }
 
 void SourceScanner::refill() {
@@ -17,10 +18,10 @@ void SourceScanner::refill() {
         end_ -= tokenStart_;
         tokenStart_ = 0;
     }
-    // One byte is always kept free for the NUL that marks the end.
+    // Room for at least one byte read, or for the end's NUL, plus the NUL kept past the bytes.
     if (capacity_ - end_ < 2) {
         std::size_t grown = capacity_ * 2;
-        auto larger = std::make_unique<char[]>(grown);
+        std::unique_ptr<char[]> larger(new char[grown]);
         std::memcpy(larger.get(), buffer_.get(), end_);
         buffer_ = std::move(larger);
         capacity_ = grown;
@@ -29,4 +30,5 @@ void SourceScanner::refill() {
     // No candidate reads past a NUL, so the end is never asked for twice.
     if (got == 0) buffer_[end_++] = 0;
     end_ += got;
+    buffer_[end_] = 0;
 }

@@ -5,6 +5,7 @@
 #include "scan/byte_source.h"
 #include "scan/scan_automaton.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,7 @@
 // offset just past that newline, the same on every delivery of it.
 class SourceScanner {
 public:
-    static constexpr std::size_t defaultBufferSize = 256 * 1024;
+    static constexpr std::size_t defaultBufferSize = 64 * 1024;
 
     // Reads `source` into a buffer of `bufferSize` bytes, which grows when one token needs more.
     explicit SourceScanner(ByteSource& source, std::size_t bufferSize = defaultBufferSize);
@@ -29,9 +30,12 @@ public:
     std::uint32_t currentLine() const { return currentLine_; }
 
 private:
-    // Rule number 1 to 10 of the next token, whose text then stands at tokenText(); 0 at the end.
+    // The automaton from the start state at tokenStart_: the rule number 1 to 10 of the longest match,
+    // whose text then stands at tokenText(), or 0 at the end of the input.
     template <class Sink> int yylook(Sink& sink);
     template <class Sink> unsigned char nextChar(Sink& sink);
+    // Reads on from the current byte while `stays` holds for it.
+    template <class Sink> void readRun(Sink& sink, const std::array<bool, 256>& stays);
     // Hands back the character read last. Characters are only ever handed back in the reverse order of
     // reading, so the pushback stack is the stretch of the buffer between the cursor and the furthest
     // read; each handed-back byte keeps its file offset with it.
@@ -44,7 +48,8 @@ private:
             pushBack();
     }
     // Makes room and reads more; the bytes of the current candidate stay. At the end of the input one
-    // NUL byte is appended, which the automaton refuses wherever it stands.
+    // NUL byte is appended, which the automaton refuses wherever it stands. A NUL also stands just past
+    // the bytes in the buffer, so a run over a byte table stops there without a bounds check.
     void refill();
     std::string_view tokenText() const { return {buffer_.get() + tokenStart_, tokenLength_}; }
 
@@ -69,43 +74,88 @@ template <class Sink> inline unsigned char SourceScanner::nextChar(Sink& sink) {
     return c;
 }
 
+template <class Sink> void SourceScanner::readRun(Sink& sink, const std::array<bool, 256>& stays) {
+    for (;;) {
+        // The NUL kept at end_ stops the run.
+        while (stays[static_cast<unsigned char>(buffer_[pos_])])
+            ++pos_;
+        if (pos_ < end_) break;
+        refill();
+    }
+    // The byte that ends the run is read and handed back: a newline there is delivered once.
+    if (buffer_[pos_] == '\n') sink.noteNewLine(currentLine_, bufferOffset_ + pos_ + 1);
+}
+
 template <class Sink> int SourceScanner::yylook(Sink& sink) {
     using namespace scan_tables;
+    std::uint8_t state = Start;
+    int rule = 0;
+    std::size_t acceptedLength = 0;
     for (;;) {
-        tokenStart_ = pos_;
-        std::uint8_t state = Start;
-        int rule = 0;
-        std::size_t acceptedLength = 0;
-        for (;;) {
-            unsigned char c = nextChar(sink);
-            std::uint8_t next = transitions[state][classMap[c]];
-            if (next == None) {
-                pushBack();
-                break;
-            }
-            state = next;
-            if (acceptedRule[state]) {
-                rule = acceptedRule[state];
-                acceptedLength = pos_ - tokenStart_;
-            }
-            if (!readsOn[state]) break;
+        unsigned char c = nextChar(sink);
+        std::uint8_t next = transitions[state][classMap[c]];
+        if (next == None) {
+            pushBack();
+            break;
         }
-        if (rule) {
-            handBackTo(tokenStart_ + acceptedLength);
-            tokenLength_ = acceptedLength;
-            return rule;
+        state = next;
+        if (acceptedRule[state]) {
+            rule = acceptedRule[state];
+            acceptedLength = pos_ - tokenStart_;
         }
-        // Nothing matched: the candidate is a lone newline (consumed here, silently) or the end of input.
-        handBackTo(tokenStart_);
-        if (buffer_[tokenStart_] == 0) return 0;
-        nextChar(sink);
+        if (!readsOn[state]) break;
     }
+    // Back to the end of the longest match; with none, back to the start (only the end of input, as
+    // scan() takes newlines itself).
+    handBackTo(tokenStart_ + acceptedLength);
+    tokenLength_ = acceptedLength;
+    return rule;
 }
 
 template <class Sink> void SourceScanner::scan(Sink& sink) {
-    while (int rule = yylook(sink)) {
-        TokenKind kind = scan_tables::kindOfRule[rule];
-        if (kind == tkIdentifier && scan_tables::isReservedWord(tokenText())) kind = tkKeyword;
-        sink.noteToken(kind, tokenText(), currentLine_);
+    using namespace scan_tables;
+    constexpr TokenKind identifierKind = kindOfRule[acceptedRule[Ident]];
+    constexpr TokenKind numberKind = kindOfRule[acceptedRule[Num]];
+    constexpr TokenKind otherKind = kindOfRule[acceptedRule[OtherChar]];
+    for (;;) {
+        tokenStart_ = pos_;
+        if (pos_ == end_) refill();
+        // The commonest first bytes take a short way to the outcome the automaton would reach.
+        switch (classMap[static_cast<unsigned char>(buffer_[pos_])]) {
+        case NumLetter:
+        case Bfl:
+        case Nrt:
+        case Letter:
+            ++pos_;
+            readRun(sink, staysInIdent);
+            tokenLength_ = pos_ - tokenStart_;
+            sink.noteToken(isReservedWord(tokenText()) ? tkKeyword : identifierKind, tokenText(),
+                           currentLine_);
+            break;
+        case Digit:
+            ++pos_;
+            readRun(sink, staysInNum);
+            tokenLength_ = pos_ - tokenStart_;
+            sink.noteToken(numberKind, tokenText(), currentLine_);
+            break;
+        case Backslash:
+        case Other:
+            ++pos_;
+            tokenLength_ = 1;
+            sink.noteToken(otherKind, tokenText(), currentLine_);
+            break;
+        case NewLine:
+            // Matches nothing: refused by the start state, handed back, and read again to be dropped.
+            ++pos_;
+            sink.noteNewLine(currentLine_, bufferOffset_ + pos_);
+            sink.noteNewLine(currentLine_, bufferOffset_ + pos_);
+            ++currentLine_;
+            break;
+        default:
+            if (int rule = yylook(sink))
+                sink.noteToken(kindOfRule[rule], tokenText(), currentLine_);
+            else
+                return;
+        }
     }
 }

@@ -1,0 +1,19 @@
+// The scan driver: adds one source file to the current database.
+#pragma once
+
+#include "scan/scan_record.h"
+
+#include <string_view>
+
+class XrefDatabase;
+
+// Registers `name` (kept exactly as given) as a new source file of currentDatabase, scans it and records
+// every identifier outside comments and every line start. True when the file was scanned; false, after
+// an error box, when it cannot be opened or read or is 4 GiB or larger; the registered entry stays either
+// way. Ends the program through outOfMemoryExit when lastFreeHeap is below 7500 or memory runs out.
+bool scanSourceFile(std::string_view name);
+
+// Applies a file's record to `database`, whose last file must be the one scanned: the occurrences and
+// line starts in hook order, with the progress counts and (in diagnostic mode) the free-memory figure
+// refreshed on every newline delivery. Adds nothing to the totals.
+void applyScanRecord(const FileScanRecord& record, XrefDatabase& database);

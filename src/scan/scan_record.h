@@ -1,0 +1,102 @@
+// The scan driver's two hooks, which turn one file's token stream into a compact record of identifier
+// occurrences and line starts; the record is applied to a database afterwards (scan_driver.h).
+#pragma once
+
+#include "scan/byte_source.h"
+#include "scan/source_scanner.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Everything a file's scan leaves for the database, in the order the hooks were called. It depends on
+// nothing but the file's bytes, so files can be scanned apart (even at the same time) and their records
+// applied one after another with the same result as scanning them in turn.
+struct FileScanRecord {
+    struct Occurrence {
+        std::uint32_t nameStart; // into `names`
+        std::uint32_t nameLength;
+        std::uint32_t line;
+    };
+    // One delivery of a newline: the line before it, the offset just past it, and how many occurrences
+    // were recorded before the delivery (which places it among them).
+    struct LineStart {
+        std::uint32_t line;
+        std::uint32_t offset;
+        std::uint32_t occurrencesBefore;
+    };
+
+    std::string names; // identifier texts back to back
+    std::vector<Occurrence> occurrences;
+    std::vector<LineStart> lineStarts;
+    std::uint32_t lineCount = 0; // newlines in the file
+
+    void clear() {
+        names.clear();
+        occurrences.clear();
+        lineStarts.clear();
+        lineCount = 0;
+    }
+    std::string_view nameOf(const Occurrence& occurrence) const {
+        return std::string_view(names).substr(occurrence.nameStart, occurrence.nameLength);
+    }
+};
+
+// The token hook follows block and line comments and keeps each identifier outside them; the line hook
+// keeps each newline delivery.
+class ScanRecorder {
+public:
+    explicit ScanRecorder(FileScanRecord& record) : record_(record) {}
+
+    void noteToken(TokenKind kind, std::string_view tokenText, std::uint32_t currentLine) {
+        // A line comment ends at the first token of a later line.
+        if (currentLine != lastTokenLine) {
+            lastTokenLine = currentLine;
+            if (commentMode == tkLineCommentOpen) commentMode = 0;
+        }
+        switch (kind) {
+        case tkIdentifier:
+            if (commentMode == 0) addOccurrence(tokenText, currentLine);
+            break;
+        case tkCommentOpen:
+        case tkLineCommentOpen:
+            commentMode = kind;
+            break;
+        case tkCommentClose:
+            if (commentMode == tkCommentOpen) commentMode = 0;
+            break;
+        case tkLineCommentClose:
+            if (commentMode == tkLineCommentOpen) commentMode = 0;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Offsets fit 32 bits: the driver refuses larger files and the file source stops at 4 GiB.
+    void noteNewLine(std::uint32_t currentLine, std::uint64_t offset) {
+        record_.lineStarts.push_back({currentLine, static_cast<std::uint32_t>(offset),
+                                      static_cast<std::uint32_t>(record_.occurrences.size())});
+    }
+
+    // 0 outside comments, tkCommentOpen inside a block comment, tkLineCommentOpen inside a line comment.
+    std::uint8_t commentMode = 0;
+    // currentLine at the previous token. Starting each file at 0 is as good as carrying it over: the
+    // first token of a file cannot find a line comment to end.
+    std::uint32_t lastTokenLine = 0;
+
+private:
+    void addOccurrence(std::string_view name, std::uint32_t line) {
+        record_.occurrences.push_back({static_cast<std::uint32_t>(record_.names.size()),
+                                       static_cast<std::uint32_t>(name.size()), line});
+        record_.names.append(name);
+    }
+
+    FileScanRecord& record_;
+};
+
+// Scans `source` to its end (or its first NUL byte) into `record`, which is emptied first but keeps its
+// capacity, so one record serves file after file. Touches no program-wide state.
+void recordScan(ByteSource& source, FileScanRecord& record,
+                std::size_t bufferSize = SourceScanner::defaultBufferSize);
