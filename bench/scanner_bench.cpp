@@ -1,8 +1,15 @@
 // Scanner throughput on generated C-like text: the bare automaton, and with the driver's record.
+#include "app/services.h"
+#include "scan/scan_driver.h"
 #include "scan/scan_record.h"
 #include "scan/source_scanner.h"
+#include "xref/model.h"
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <random>
@@ -95,5 +102,30 @@ void scannerWithRecord(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample().size()));
 }
 BENCHMARK(scannerWithRecord)->Unit(benchmark::kMillisecond);
+
+// The whole driver from files on disk into a fresh database, identifiers and line starts included.
+void scanSourceFiles(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/brevant-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return state.SkipWithError("no temporary directory");
+    std::vector<std::string> paths;
+    for (std::size_t at = 0; at < sample().size(); at += fileSize) {
+        paths.push_back((fs::path(pattern) / ("f" + std::to_string(paths.size()) + ".c")).string());
+        std::ofstream(paths.back(), std::ios::binary) << std::string_view(sample()).substr(at, fileSize);
+    }
+    setFreeHeapOverride(std::int64_t{1} << 30);
+    updateFreeHeap();
+    for (auto _ : state) {
+        XrefDatabase database;
+        currentDatabase = &database;
+        for (const auto& path : paths)
+            scanSourceFile(path);
+        benchmark::DoNotOptimize(database.identifierCount());
+        currentDatabase = nullptr;
+    }
+    fs::remove_all(pattern);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample().size()));
+}
+BENCHMARK(scanSourceFiles)->Unit(benchmark::kMillisecond);
 
 } // namespace

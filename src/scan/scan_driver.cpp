@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,11 +31,11 @@ private:
     int fd_;
 };
 
-void reportFileError(const char* format, const std::string& name, int error = 0) {
+std::string fileError(const char* format, const std::string& path, int error = 0) {
     std::string text = format;
-    text.replace(text.find("%s"), 2, name);
+    text.replace(text.find("%s"), 2, path);
     if (error != 0) text.insert(text.size() - 1, std::string(": ") + std::strerror(error));
-    errorBox(text);
+    return text;
 }
 
 } // namespace
@@ -57,8 +58,23 @@ void applyScanRecord(const FileScanRecord& record, XrefDatabase& database) {
     applyOccurrencesBefore(record.occurrences.size());
 }
 
+std::optional<std::string> readSourceFile(const std::string& path, FileScanRecord& record) {
+    // Its own stream: standard input stays untouched.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
+        return fileError("Unable to open input file %s\n", path);
+    // Line-start offsets are 32-bit.
+    if (S_ISREG(status.st_mode) && status.st_size > static_cast<off_t>(FileByteSource::offsetLimit))
+        return fileError("Input file %s is 4 GiB or larger and cannot be scanned\n", path);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    FileByteSource source(file.get());
+    recordScan(source, record);
+    if (source.error() != 0) return fileError("Unable to read input file %s\n", path, source.error());
+    return std::nullopt;
+}
+
 bool scanSourceFile(std::string_view name) {
-    std::string path(name);
     currentFileList->insert(SourceFileEntry::create(name, 0));
     ++currentDatabase->fileCount;
 
@@ -66,28 +82,12 @@ bool scanSourceFile(std::string_view name) {
     scanReferenceCount = 0;
     if (lastFreeHeap < scanHeapThreshold) outOfMemoryExit();
 
-    // Its own stream: standard input stays untouched.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status;
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
-        reportFileError("Unable to open input file %s\n", path);
-        return false;
-    }
-    // Line-start offsets are 32-bit.
-    if (S_ISREG(status.st_mode) && status.st_size > static_cast<off_t>(FileByteSource::offsetLimit)) {
-        reportFileError("Input file %s is 4 GiB or larger and cannot be scanned\n", path);
-        return false;
-    }
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
     try {
-        FileByteSource source(file.get());
         // Kept from file to file for its capacity.
         static FileScanRecord record;
-        recordScan(source, record);
-        // A file that could not be read to its end adds nothing rather than part of itself.
-        if (source.error() != 0) {
-            reportFileError("Unable to read input file %s\n", path, source.error());
+        // A file that cannot be read to its end adds nothing rather than part of itself.
+        if (auto error = readSourceFile(std::string(name), record)) {
+            errorBox(*error);
             return false;
         }
         applyScanRecord(record, *currentDatabase);

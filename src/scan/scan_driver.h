@@ -3,6 +3,8 @@
 
 #include "scan/scan_record.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 class XrefDatabase;
@@ -12,6 +14,11 @@ class XrefDatabase;
 // an error box, when it cannot be opened or read or is 4 GiB or larger; the registered entry stays either
 // way. Ends the program through outOfMemoryExit when lastFreeHeap is below 7500 or memory runs out.
 bool scanSourceFile(std::string_view name);
+
+// Opens `path` and scans it into `record`: nothing on success, else the text for the error box. Touches
+// no program-wide state, so several files may be read at once, each into its own record, and then
+// registered and applied in their given order.
+std::optional<std::string> readSourceFile(const std::string& path, FileScanRecord& record);
 
 // Applies a file's record to `database`, whose last file must be the one scanned: the occurrences and
 // line starts in hook order, with the progress counts and (in diagnostic mode) the free-memory figure
