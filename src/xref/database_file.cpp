@@ -39,6 +39,7 @@ constexpr std::uint64_t signatureOffset = 50;
 constexpr std::uint64_t compactTableOffset = 56;
 constexpr std::uint64_t wideTablesOffset = 70;
 constexpr std::uint64_t compactLimit = 0xFFFF;
+constexpr std::uint64_t refreshSpacing = 4 << 20;
 
 constexpr const char* headerFailure = "Fail Token Collection Header!";
 constexpr const char* collectionFailure = "Fail Token Collection Signature!";
@@ -565,8 +566,14 @@ bool loadFrom(XrefDatabase& db, ByteSource& in) {
     std::vector<std::uint32_t> scratch;
     std::string previous;
     std::int64_t lastPercent = -11;
+    std::uint64_t refreshedAt = 0;
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (i % 50 == 0) updateFreeHeap();
+        // Every 50 records, but no more often than every few MiB read: the free-memory figure walks the
+        // malloc heap, and refreshing it 30,000 times would dominate a kernel-sized load.
+        if (i % 50 == 0 && (i == 0 || in.position() - refreshedAt >= refreshSpacing)) {
+            updateFreeHeap();
+            refreshedAt = in.position();
+        }
         if (lastFreeHeap < 7500) return failWith("Out of Memory");
         auto percent = static_cast<std::int64_t>(i * 100 / n);
         if (percent - 9 > lastPercent) {

@@ -34,10 +34,6 @@ std::uint64_t hashName(std::string_view text) {
     return h ^ (h >> 29);
 }
 
-bool nameEquals(const char* stored, std::string_view text) {
-    return std::strncmp(stored, text.data(), text.size()) == 0 && stored[text.size()] == '\0';
-}
-
 bool nameBefore(const TokenEntry* a, const TokenEntry* b) { return std::strcmp(a->name, b->name) < 0; }
 
 } // namespace
@@ -155,7 +151,6 @@ void XrefDatabase::shutDown() {
     for (TokenEntry* entry : pending) entry->~TokenEntry();
     pending.clear();
     slots.clear();
-    slotHashes.clear();
     indexed = 0;
     TStringCollection::shutDown();
 }
@@ -170,40 +165,39 @@ TokenEntry* XrefDatabase::findByHash(std::string_view name, std::uint64_t hash) 
     std::size_t mask = slots.size() - 1;
     auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        TokenEntry* entry = slots[i];
-        if (entry == nullptr) return nullptr;
-        if (slotHashes[i] == tag && nameEquals(entry->name, name)) return entry;
+        const Slot& slot = slots[i];
+        if (slot.entry == nullptr) return nullptr;
+        if (slot.tag == tag && slot.length == name.size() &&
+            std::memcmp(slot.entry->name, name.data(), name.size()) == 0)
+            return slot.entry;
     }
 }
 
-void XrefDatabase::indexEntry(TokenEntry* entry, std::uint64_t hash) {
+void XrefDatabase::indexEntry(TokenEntry* entry, std::size_t length, std::uint64_t hash) {
     if ((indexed + 1) * 2 > slots.size()) {
         // Kept at most half full, so probes stay short.
-        std::vector<TokenEntry*> oldSlots(std::max<std::size_t>(slots.size() * 2, 1024), nullptr);
-        std::vector<std::uint32_t> oldHashes(oldSlots.size(), 0);
-        oldSlots.swap(slots);
-        oldHashes.swap(slotHashes);
+        std::vector<Slot> old(std::max<std::size_t>(slots.size() * 2, 1024));
+        old.swap(slots);
         indexed = 0;
-        for (TokenEntry* old : oldSlots)
-            if (old != nullptr) indexEntry(old, hashName(old->name));
+        for (const Slot& slot : old)
+            if (slot.entry != nullptr) indexEntry(slot.entry, slot.length, hashName({slot.entry->name, slot.length}));
     }
     std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
-    while (slots[i] != nullptr) i = (i + 1) & mask;
-    slots[i] = entry;
-    slotHashes[i] = static_cast<std::uint32_t>(hash >> 32);
+    while (slots[i].entry != nullptr) i = (i + 1) & mask;
+    slots[i] = {entry, static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(length)};
     ++indexed;
 }
 
 void XrefDatabase::rebuildIndex() {
     slots.clear();
-    slotHashes.clear();
     indexed = 0;
-    for (ccIndex i = 0; i < count; ++i) {
-        auto* entry = static_cast<TokenEntry*>(items[i]);
-        indexEntry(entry, hashName(entry->name));
-    }
-    for (TokenEntry* entry : pending) indexEntry(entry, hashName(entry->name));
+    auto add = [this](TokenEntry* entry) {
+        std::string_view name = entry->name;
+        indexEntry(entry, name.size(), hashName(name));
+    };
+    for (ccIndex i = 0; i < count; ++i) add(static_cast<TokenEntry*>(items[i]));
+    for (TokenEntry* entry : pending) add(entry);
 }
 
 void XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
@@ -219,7 +213,7 @@ void XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
     ++scanTokenCount;
     TokenEntry* entry = TokenEntry::create(pool_, name, reference);
     pending.push_back(entry);
-    indexEntry(entry, hash);
+    indexEntry(entry, name.size(), hash);
 }
 
 void XrefDatabase::commitScan() {

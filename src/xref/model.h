@@ -223,15 +223,21 @@ protected:
 
 private:
     TokenEntry* findByHash(std::string_view name, std::uint64_t hash) const;
-    void indexEntry(TokenEntry* entry, std::uint64_t hash);
+    void indexEntry(TokenEntry* entry, std::size_t length, std::uint64_t hash);
     void rebuildIndex();
 
     StringPool pool_;
     // Identifiers recorded since the last merge, in recording order.
     std::vector<TokenEntry*> pending;
-    // Open-addressing hash index over every entry (merged or waiting); built on first use.
-    std::vector<TokenEntry*> slots;
-    std::vector<std::uint32_t> slotHashes;
+    // Open-addressing hash index over every entry (merged or waiting); built on first use. A slot keeps
+    // part of the hash and the name's length beside the entry, so a probe touches one cache line
+    // before the entry itself.
+    struct Slot {
+        TokenEntry* entry = nullptr;
+        std::uint32_t tag = 0;
+        std::uint32_t length = 0;
+    };
+    std::vector<Slot> slots;
     std::size_t indexed = 0;
 };
 
