@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tv/inputline.h"
+#include "tv/label.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -93,6 +94,45 @@ TEST_F(InputLineTest, DataRoundTripCutsAtMaxLen) {
     char out[13];
     line->getData(out);
     EXPECT_STREQ(out, "0123456789ab");
+}
+
+} // namespace
+
+namespace {
+
+class LabelTest : public WidgetTest {
+protected:
+    LabelTest() {
+        name = new TInputLine(TRect(10, 0, 20, 1), 20);
+        other = new TInputLine(TRect(10, 2, 20, 3), 20);
+        label = new TLabel(TRect(0, 0, 8, 1), "~N~ame", name);
+        root.insert(name);
+        root.insert(other);
+        root.insert(label);
+        other->select();
+        activate();
+    }
+    TInputLine* name;
+    TInputLine* other;
+    TLabel* label;
+};
+
+TEST_F(LabelTest, HotKeyAndClickFocusTheLinkAndLightTheLabel) {
+    EXPECT_EQ(row(0, 0, 8), " Name   ");
+    EXPECT_EQ(attr(1, 0), 0x09); // hot letter
+    EXPECT_EQ(attr(2, 0), 0x07);
+    key(kbAltN);
+    run();
+    EXPECT_TRUE(name->getState(sfFocused));
+    EXPECT_TRUE(label->light);
+    EXPECT_EQ(attr(2, 0), 0x08);
+
+    other->select();
+    run();
+    EXPECT_FALSE(label->light);
+    click(3, 0);
+    run();
+    EXPECT_TRUE(name->getState(sfFocused));
 }
 
 } // namespace

@@ -27,9 +27,18 @@ public:
         }();
         return palette;
     }
+    // Events that views put back (a pressed button's command) come before new input, as in a program.
     void getEvent(TEvent& event) override {
-        if (!TScreen::driver || !TScreen::driver->pollEvent(event, 0)) event.what = evNothing;
+        if (!pending.empty()) {
+            event = pending.front();
+            pending.pop_front();
+        } else if (!TScreen::driver || !TScreen::driver->pollEvent(event, 0)) {
+            event.what = evNothing;
+        }
     }
+    void putEvent(TEvent& event) override { pending.push_back(event); }
+
+    std::deque<TEvent> pending;
 };
 
 class WidgetTest : public ::testing::Test {
