@@ -10,13 +10,14 @@
 enum : uint16_t {
     evNothing = 0x0000,
     evMouseDown = 0x0001, evMouseUp = 0x0002, evMouseMove = 0x0004, evMouseAuto = 0x0008,
-    evKeyDown = 0x0010, evCommand = 0x0100, evBroadcast = 0x0200,
+    evKeyDown = 0x0010, evMouseWheel = 0x0020, evCommand = 0x0100, evBroadcast = 0x0200,
 
-    evMouse = 0x000F, evKeyboard = 0x0010, evMessage = 0xFF00,
+    // A wheel turn is positional like the other mouse events but reaches only views that ask for it in
+    // their eventMask; its direction is in eventFlags (meWheelUp, meWheelDown).
+    evMouse = 0x002F, evKeyboard = 0x0010, evMessage = 0xFF00,
 };
 
 enum : uint8_t { mbLeftButton = 0x01, mbRightButton = 0x02, mbMiddleButton = 0x04 };
-// Wheel turns arrive as evMouseDown with these in eventFlags and no button.
 enum : uint16_t { meMouseMoved = 0x01, meDoubleClick = 0x02, meWheelUp = 0x04, meWheelDown = 0x08 };
 // clang-format on
 

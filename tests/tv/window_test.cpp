@@ -1,0 +1,91 @@
+// Windows on the desktop: frames, numbers, selection, zoom, closing and moving with the mouse.
+#include "app_fixture.h"
+
+#include "tv/frame.h"
+
+TEST_F(AppTest, FramedWindowShowsTitleNumberAndBoxesAtItsBounds) {
+    openWindow(TRect(2, 1, 32, 6), "Hello", 1);
+    // The desktop starts below the menu bar, so the window's top is on row 2.
+    EXPECT_EQ(driver.text(2, 2, 30), "╔═[■]══════ Hello ═════1═[↑]═╗");
+    EXPECT_EQ(driver.text(2, 3, 30), "║                            ║");
+    EXPECT_EQ(driver.text(2, 6, 30), "╚═══════════════════════════─┘");
+    EXPECT_EQ(driver.text(0, 3, 2), "░░");
+    EXPECT_EQ(driver.text(32, 3, 2), "░░");
+    EXPECT_EQ(driver.attrAt(2, 2), 0x1F);  // active frame: blue window, bright white
+    EXPECT_EQ(driver.attrAt(13, 2), 0x1F); // its title
+    EXPECT_EQ(driver.attrAt(5, 2), 0x1A);  // close icon
+}
+
+TEST_F(AppTest, PassiveWindowHasSingleLinesAndNoBoxes) {
+    openWindow(TRect(0, 0, 30, 5), "One", 1);
+    openWindow(TRect(40, 0, 70, 5), "Two", 2);
+    EXPECT_EQ(driver.text(0, 1, 30), "┌─────────── One ──────────1─┐");
+    EXPECT_EQ(driver.attrAt(0, 1), 0x17);
+    EXPECT_EQ(driver.text(40, 1, 5), "╔═[■]");
+}
+
+TEST_F(AppTest, WindowCommandsAreEnabledOnlyWhileAWindowIsSelected) {
+    for (uint16_t cmd : {cmClose, cmZoom, cmNext, cmPrev, cmResize}) EXPECT_FALSE(TView::commandEnabled(cmd)) << cmd;
+    EXPECT_TRUE(TView::commandEnabled(cmQuit));
+    TWindow* w = openWindow(TRect(0, 0, 30, 8), "W", 1);
+    for (uint16_t cmd : {cmClose, cmZoom, cmNext, cmPrev, cmResize}) EXPECT_TRUE(TView::commandEnabled(cmd)) << cmd;
+    // The status line shows Alt-F3 Close dimmed without a window and plain with one.
+    int closeColumn = static_cast<int>(driver.rowText(24).find("Alt-F3"));
+    EXPECT_EQ(driver.attrAt(closeColumn + 7, 24), 0x70);
+    message(w, evCommand, cmClose, nullptr);
+    run();
+    for (uint16_t cmd : {cmClose, cmZoom, cmNext}) EXPECT_FALSE(TView::commandEnabled(cmd)) << cmd;
+    EXPECT_EQ(driver.attrAt(closeColumn + 7, 24), 0x78);
+    EXPECT_EQ(driver.text(0, 2, 4), "░░░░");
+}
+
+TEST_F(AppTest, AltNumberAndNextBringWindowsToTheFront) {
+    TWindow* one = openWindow(TRect(0, 0, 30, 8), "One", 1);
+    TWindow* two = openWindow(TRect(5, 2, 35, 10), "Two", 2);
+    EXPECT_EQ(deskTop->current, two);
+    key(kbAlt1);
+    EXPECT_EQ(deskTop->current, one);
+    EXPECT_EQ(deskTop->first(), one);
+    EXPECT_TRUE(one->frame->getState(sfActive));
+    EXPECT_FALSE(two->frame->getState(sfActive));
+    key(kbAlt9); // no such window: nothing changes
+    EXPECT_EQ(deskTop->current, one);
+    driver.postCommand(cmNext);
+    run();
+    EXPECT_EQ(deskTop->current, two);
+    // The front window covers the other one where they overlap.
+    EXPECT_EQ(driver.text(5, 3, 1), "╔");
+}
+
+TEST_F(AppTest, ZoomFillsTheDesktopAndRestores) {
+    TWindow* w = openWindow(TRect(10, 3, 40, 12), "Z", 1);
+    key(kbF5); // the Window menu's shortcut
+    EXPECT_EQ(w->getBounds(), TRect(0, 0, 80, 23));
+    EXPECT_EQ(driver.text(75, 1, 5), "[↕]═╗");
+    key(kbF5);
+    EXPECT_EQ(w->getBounds(), TRect(10, 3, 40, 12));
+    // A double click on the title line zooms as well.
+    driver.postDoubleClick({20, 4});
+    run();
+    EXPECT_EQ(w->getBounds(), TRect(0, 0, 80, 23));
+}
+
+TEST_F(AppTest, MouseMovesAndSizesTheWindowByItsFrame) {
+    TWindow* w = openWindow(TRect(10, 3, 40, 12), "M", 1);
+    // Grab the title line (screen row 4) and drag 5 right, 2 down.
+    driver.postDrag({20, 4}, {25, 6});
+    run();
+    EXPECT_EQ(w->getBounds(), TRect(15, 5, 45, 14));
+    // Drag the bottom-right corner (screen 44, 14) to make it larger.
+    driver.postDrag({44, 14}, {50, 16});
+    run();
+    EXPECT_EQ(w->getBounds(), TRect(15, 5, 51, 16));
+    // Never smaller than the minimum window size.
+    driver.postDrag({50, 16}, {16, 6});
+    run();
+    EXPECT_EQ(w->size, TWindow::minWinSize);
+    // The close box closes it.
+    driver.postClick({15 + 3, 6});
+    run();
+    EXPECT_EQ(deskTop->current, nullptr);
+}
