@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "tv/scroller.h"
 
 class BrowserWindow;
+class LineList;
 class SourceFileEntry;
 class TScrollBar;
 
@@ -50,8 +53,15 @@ public:
 
 private:
     void drawHelp();
-    // Selects this viewer's file again when another window's viewer may have taken the cache over.
-    void reselectIfNotCurrentWindow();
+    void showHelp();
+    // Selects this viewer's file again when another viewer has taken the cache's current entry over.
+    void reselectIfNeeded();
+    // The cached lines from the top row on, or null when no file is shown.
+    const LineList* visibleLines();
+    std::vector<TCellChar> visibleLine(std::string_view text, int lineTabWidth) const;
+    void drawRow(TDrawBuffer& buffer, std::string_view text, int lineTabWidth, std::uint8_t attr) const;
+    bool handleKey(std::uint16_t keyCode);
+    // Sets the vertical range (the horizontal one stays) and shows both bars.
     void applyLimit(int rows);
     void placeCursor(int x, int y);
 };
