@@ -1,4 +1,11 @@
 // Batch commands that build and query databases without a screen.
 #pragma once
 
+// True when the command line asks for a batch command (--save, -x DB --refs NAME, --help, --version);
+// every other command line starts the browser.
+bool isBatchCommand(int argc, char** argv);
+
+// Runs the batch command and returns the process's exit code: 0 success, 1 out of memory, 2 a source
+// that could not be scanned, a database that could not be written or read, or a failed write of the
+// listing; for --refs, 1 when the identifier is not in the database.
 int runBatch(int argc, char** argv);
