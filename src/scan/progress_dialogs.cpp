@@ -1,0 +1,71 @@
+// Progress dialogs of scanning and loading: fixed texts and numbers written straight into the dialog.
+#include "scan/progress_dialogs.h"
+
+#include "tv/screen.h"
+#include "xref/model.h"
+
+namespace {
+
+// Both dialogs are 49 columns wide; the frame needs room for its corners, the close box and a blank on
+// each side of the title.
+constexpr std::size_t titleWidth = 37;
+
+// Colour entry 1 of the dialog's palette: its plain background colour.
+constexpr std::uint8_t textColor = 1;
+
+// The line count the dialog shows next: only every 50 lines, so the redraw costs nothing in the scan.
+constexpr std::uint64_t lineStep = 50;
+
+} // namespace
+
+std::string shortenInMiddle(std::string_view text, std::size_t width) {
+    static constexpr std::string_view ellipsis = "...";
+    if (text.size() <= width) return std::string(text);
+    if (width <= ellipsis.size()) return std::string(text.substr(0, width));
+    std::size_t kept = width - ellipsis.size();
+    std::size_t head = (kept + 1) / 2;
+    std::size_t tail = kept - head;
+    std::string shortened(text.substr(0, head));
+    shortened += ellipsis;
+    shortened += text.substr(text.size() - tail);
+    return shortened;
+}
+
+ScanProgressDialog::ScanProgressDialog(std::string_view fileName)
+    : TDialog(TRect(15, 5, 64, 15), shortenInMiddle(fileName, titleWidth)) {}
+
+void ScanProgressDialog::showLabels() {
+    writeStr(4, 4, "Number of Lines: ", textColor);
+    writeStr(4, 5, "Number of Tokens: ", textColor);
+    writeStr(4, 6, "Number of References: ", textColor);
+    writeStr(30, 2, "File     Total", textColor);
+}
+
+void ScanProgressDialog::showCounts(std::uint64_t line, std::uint64_t tokens, std::uint64_t references) {
+    if (shownLine + lineStep - 1 >= line) return;
+    shownLine = line;
+    writeStr(30, 4, std::to_string(line), textColor);
+    writeStr(30, 5, std::to_string(tokens), textColor);
+    writeStr(30, 6, std::to_string(references), textColor);
+    writeStr(40, 4, std::to_string(line + currentDatabase->totalLines), textColor);
+    writeStr(40, 5, std::to_string(currentDatabase->identifierCount()), textColor);
+    writeStr(40, 6, std::to_string(references + currentDatabase->totalReferences), textColor);
+    TScreen::flush();
+}
+
+LoadProgressDialog::LoadProgressDialog(std::string_view title)
+    : TDialog(TRect(15, 4, 64, 12), shortenInMiddle(title, titleWidth)) {}
+
+void LoadProgressDialog::draw() {
+    TDialog::draw();
+    showCaption();
+}
+
+void LoadProgressDialog::showCaption() {
+    writeStr(20, 4, "percent completed.", textColor);
+}
+
+void LoadProgressDialog::showPercent(int percent) {
+    writeStr(14, 4, std::to_string(percent), textColor);
+    TScreen::flush();
+}
