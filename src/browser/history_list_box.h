@@ -16,8 +16,12 @@ using HistoryEntry = std::uint64_t;
 constexpr HistoryEntry makeHistoryEntry(std::uint32_t identifierIndex, std::uint32_t referenceIndex) {
     return HistoryEntry{identifierIndex} << 32 | referenceIndex;
 }
-constexpr std::uint32_t historyIdentifier(HistoryEntry e) { return static_cast<std::uint32_t>(e >> 32); }
-constexpr std::uint32_t historyReference(HistoryEntry e) { return static_cast<std::uint32_t>(e); }
+constexpr std::uint32_t historyIdentifier(HistoryEntry e) {
+    return static_cast<std::uint32_t>(e >> 32);
+}
+constexpr std::uint32_t historyReference(HistoryEntry e) {
+    return static_cast<std::uint32_t>(e);
+}
 
 // Entries stored by value in the item slots, in the order added; duplicates allowed, no ceiling.
 class HistoryCollection : public TCollection {
@@ -33,8 +37,8 @@ protected:
 
 class HistoryListBox : public TListBox {
 public:
-    HistoryListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar, IdentifierListBox* identifierPane,
-                   ReferenceListBox* referencePane);
+    HistoryListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
+                   IdentifierListBox* identifierPane, ReferenceListBox* referencePane);
     ~HistoryListBox() override;
 
     void handleEvent(TEvent& event) override;

@@ -12,7 +12,8 @@ class XrefDatabase;
 
 class IdentifierListBox : public TSortedListBox {
 public:
-    IdentifierListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar, ReferenceListBox* referencePane);
+    IdentifierListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
+                      ReferenceListBox* referencePane);
 
     void handleEvent(TEvent& event) override;
     void focusItem(ccIndex item) override;

@@ -24,7 +24,8 @@ public:
 
     // The row text of references[index] ("<base name> : <line + 1>", at most maxLen characters),
     // resolved against this pane's file list; empty when the index or its file index is out of range.
-    std::string referenceRow(const ValueCollection<Reference>& references, std::uint32_t index, int maxLen) const;
+    std::string referenceRow(const ValueCollection<Reference>& references, std::uint32_t index,
+                             int maxLen) const;
 
     // Null: focusing a reference changes nothing outside the pane.
     FileViewer* viewer;
