@@ -15,6 +15,11 @@ HeadlessDriver::~HeadlessDriver() {
 }
 
 bool HeadlessDriver::pollEvent(TEvent& event, int) {
+    if (queue.empty() && !idleSteps.empty()) {
+        auto step = std::move(idleSteps.front());
+        idleSteps.pop_front();
+        step();
+    }
     if (queue.empty()) return false;
     event = queue.front();
     queue.pop_front();
@@ -114,7 +119,7 @@ void HeadlessDriver::pump(TGroup& root) {
         TEvent event;
         root.getEvent(event);
         if (event.what == evNothing) {
-            if (queue.empty()) return;
+            if (inputExhausted()) return;
             continue;
         }
         root.handleEvent(event);

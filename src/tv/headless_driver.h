@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,8 @@ public:
     uint16_t colorMode() const override { return colors; }
     void flush(const TScreenBuffer&) override { ++flushCount; }
     bool pollEvent(TEvent& event, int timeoutMs) override;
-    // Modal loops that wait for more input than the test posted end with cmCancel.
-    bool inputExhausted() const override { return queue.empty(); }
+    // Modal loops that wait for more input than the test posted (and planned) end with cmCancel.
+    bool inputExhausted() const override { return queue.empty() && idleSteps.empty(); }
     void setMouseEnabled(bool enabled) override { mouseEnabled = enabled; }
     bool consumeResize() override;
 
@@ -43,6 +44,9 @@ public:
     // The terminal takes a new size; the program notices at its next event.
     void resizeTerminal(int cols, int rows);
     bool pending() const { return !queue.empty(); }
+    // Runs step once the posted input is used up, wherever the program then waits (also inside a modal
+    // dialog or an open menu); the step may look at the screen and post more input. Steps run in order.
+    void whenIdle(std::function<void()> step) { idleSteps.push_back(std::move(step)); }
 
     // Lets root (normally the application) take and handle every queued event, then idle once.
     void pump(TGroup& root);
@@ -67,4 +71,5 @@ private:
     uint16_t colors;
     bool resized = false;
     std::deque<TEvent> queue;
+    std::deque<std::function<void()>> idleSteps;
 };

@@ -126,6 +126,13 @@ TMenuItem* TMenuView::findItem(char ch) const {
     return nullptr;
 }
 
+TMenuItem* TMenuView::subMenuByKey(uint16_t keyCode) const {
+    if (!menu || keyCode == kbNoKey) return nullptr;
+    for (TMenuItem* i = menu->items; i; i = i->next)
+        if (i->subMenu && i->keyCode == keyCode) return i;
+    return nullptr;
+}
+
 TMenuItem* TMenuView::hotKey(uint16_t keyCode) const {
     struct Finder {
         static TMenuItem* find(TMenu* m, uint16_t key) {
@@ -272,7 +279,8 @@ uint16_t TMenuView::execute() {
                 default: {
                     char ch = e.keyDown.charScan.charCode ? static_cast<char>(e.keyDown.charScan.charCode)
                                                           : getAltChar(e.keyDown.keyCode);
-                    if (TMenuItem* item = findItem(ch)) done = choose(item);
+                    if (TMenuItem* byKey = subMenuByKey(e.keyDown.keyCode)) done = choose(byKey);
+                    else if (TMenuItem* item = findItem(ch)) done = choose(item);
                     else if (TMenuItem* hot = hotKey(e.keyDown.keyCode)) done = choose(hot);
                     break;
                 }
@@ -309,7 +317,7 @@ uint16_t TMenuView::execute() {
                             result = openSubMenu();
                             done = result != 0;
                         }
-                    } else if (ch == 0 && parentMenu && getAltChar(e.keyDown.keyCode)) {
+                    } else if (ch == 0 && parentMenu && (getAltChar(e.keyDown.keyCode) || e.keyDown.keyCode == kbAltSpace)) {
                         // Alt-letter: the bar may open another menu.
                         return passBack(e);
                     }
@@ -349,7 +357,7 @@ void TMenuView::handleEvent(TEvent& event) {
         runFromEvent(event, true);
         break;
     case evKeyDown:
-        if (findItem(getAltChar(event.keyDown.keyCode))) {
+        if (subMenuByKey(event.keyDown.keyCode) || findItem(getAltChar(event.keyDown.keyCode))) {
             runFromEvent(event, true);
         } else if (TMenuItem* p = hotKey(event.keyDown.keyCode); p && commandEnabled(p->command)) {
             // A shortcut runs its item without opening the menu.

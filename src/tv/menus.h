@@ -75,6 +75,8 @@ public:
     uint16_t getHelpCtx() override;
     // The item whose hot letter is ch, among this menu's items; null when none.
     TMenuItem* findItem(char ch) const;
+    // The submenu item of this menu opened by keyCode (its own key, like Alt-F); null when none.
+    TMenuItem* subMenuByKey(uint16_t keyCode) const;
     // The command item anywhere in the menu tree whose key is keyCode; null when none.
     TMenuItem* hotKey(uint16_t keyCode) const;
     virtual TRect getItemRect(TMenuItem* item) const = 0;

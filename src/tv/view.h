@@ -135,6 +135,8 @@ public:
     static void disableCommands(const TCommandSet& commands);
     static void getCommands(TCommandSet& commands);
     static void setCommands(const TCommandSet& commands);
+    // The modal view that runs the current event loop (set by TGroup::execView), or null.
+    static TView* theTopView;
     static TCommandSet curCommandSet;
     // Set when curCommandSet changed; the program broadcasts cmCommandSetChanged when idle.
     static bool commandSetChanged;
@@ -157,9 +159,6 @@ protected:
     // Writes cells of row y (local) from column x, clipped to what this view may show on the screen.
     void writeCells(int x, int y, int count, const TScreenCell* cells);
     friend class TGroup;
-
-    // The modal view that runs the current event loop, set by TGroup::execView.
-    static TView* theTopView;
 
 private:
     // Passes the cells of row y between columns x1 and x2 (local) to the screen, leaving out what views in

@@ -40,14 +40,13 @@ public:
     }
 
     void handleEvent(TEvent& event) override {
+        bool isCommand = event.what == evCommand;
+        if (isCommand) commands.push_back(event.message.command);
         TApplication::handleEvent(event);
-        if (event.what == evCommand) {
-            commands.push_back(event.message.command);
-            clearEvent(event);
-        }
+        if (isCommand) clearEvent(event);
     }
 
-    std::vector<uint16_t> commands; // commands that reached the application unhandled
+    std::vector<uint16_t> commands; // every command that reached the application
 };
 
 class AppTest : public ::testing::Test {
