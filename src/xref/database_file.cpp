@@ -39,7 +39,7 @@ constexpr std::uint64_t signatureOffset = 50;
 constexpr std::uint64_t compactTableOffset = 56;
 constexpr std::uint64_t wideTablesOffset = 70;
 constexpr std::uint64_t compactLimit = 0xFFFF;
-constexpr std::uint64_t refreshSpacing = 4 << 20;
+constexpr std::uint64_t refreshSpacing = 16 << 20;
 
 constexpr const char* headerFailure = "Fail Token Collection Header!";
 constexpr const char* collectionFailure = "Fail Token Collection Signature!";
@@ -73,7 +73,7 @@ struct ByteAppender {
 
 // A reference in the same file as the one before: zigzag(line delta) << 1. In another file:
 // zigzag(file delta) << 1 | 1, then the line itself. Both start from file 0, line 0.
-template <class Emit> void encodeReferences(std::span<const Reference> references, Emit& emit) {
+template <class Emit> void encodeReferences(ValueCollection<Reference>::Range references, Emit& emit) {
     std::int64_t file = 0;
     std::int64_t lineNumber = 0;
     for (Reference r : references) {
@@ -568,7 +568,7 @@ bool loadFrom(XrefDatabase& db, ByteSource& in) {
     std::int64_t lastPercent = -11;
     std::uint64_t refreshedAt = 0;
     for (std::uint64_t i = 0; i < n; ++i) {
-        // Every 50 records, but no more often than every few MiB read: the free-memory figure walks the
+        // Every 50 records, but no more often than every 16 MiB read: the free-memory figure walks the
         // malloc heap, and refreshing it 30,000 times would dominate a kernel-sized load.
         if (i % 50 == 0 && (i == 0 || in.position() - refreshedAt >= refreshSpacing)) {
             updateFreeHeap();

@@ -93,6 +93,34 @@ void LineStartTable::assign(std::span<const std::uint32_t> source) {
     capacity = gapStart = gapEnd = static_cast<std::uint32_t>(source.size());
 }
 
+void ValueCollection<Reference>::setWidth(bool toWide, std::uint32_t newLimit) {
+    if (toWide == wide && newLimit == limit) return;
+    void* resized = nullptr;
+    if (newLimit > 0) {
+        std::size_t size = toWide ? sizeof(Reference) : sizeof(std::uint32_t);
+        resized = toWide == wide ? std::realloc(items, size * newLimit) : std::malloc(size * newLimit);
+        if (resized == nullptr) outOfMemoryExit();
+    }
+    if (toWide != wide) {
+        // Widening converts the items; narrowing happens only to an empty collection (assign).
+        for (std::uint32_t i = 0; i < count; ++i)
+            static_cast<Reference*>(resized)[i] = widen(static_cast<const std::uint32_t*>(items)[i]);
+        std::free(items);
+    } else if (newLimit == 0) {
+        std::free(items);
+    }
+    items = resized;
+    limit = newLimit;
+    wide = toWide;
+}
+
+void ValueCollection<Reference>::assign(std::span<const Reference> source) {
+    count = 0;
+    bool needWide = !std::all_of(source.begin(), source.end(), fitsNarrow);
+    setWidth(needWide, static_cast<std::uint32_t>(source.size()));
+    for (Reference r : source) insert(r);
+}
+
 TokenEntry* TokenEntry::create(StringPool& pool, std::string_view name, Reference first) {
     auto* entry = pool.make<TokenEntry>();
     entry->name = pool.copyString(name);

@@ -24,61 +24,75 @@ constexpr Reference makeReference(std::uint32_t fileIndex, std::uint32_t line) {
 constexpr std::uint32_t fileIndex(Reference r) { return static_cast<std::uint32_t>(r >> 32); }
 constexpr std::uint32_t line(Reference r) { return static_cast<std::uint32_t>(r); }
 
-// A growable array of plain values (references), held in an entry that lives in a pool. Only the item
-// array belongs to the collection; growth is geometric so appends stay O(1) amortised.
-template <class Value> class ValueCollection {
+// The references of one identifier, in recording order: a growable array held in an entry that lives
+// in a pool (only the array belongs to the collection). Growth is geometric, so appends stay O(1)
+// amortised. References are stored in 32 bits (file index and line below 65536 each, as nearly all
+// are) until one does not fit; the array then widens to 64 bits. That halves the biggest part of a
+// large database.
+template <class Value> class ValueCollection;
+template <> class ValueCollection<Reference> {
 public:
-    explicit ValueCollection(std::uint32_t aLimit = 0, std::uint32_t aDelta = 10) : delta(aDelta) {
-        setLimit(aLimit);
-    }
+    explicit ValueCollection(std::uint32_t aLimit = 0) { setLimit(aLimit); }
     ~ValueCollection() { std::free(items); }
     ValueCollection(const ValueCollection&) = delete;
     ValueCollection& operator=(const ValueCollection&) = delete;
 
     std::uint32_t getCount() const { return count; }
     std::uint32_t getLimit() const { return limit; }
-    Value at(std::uint32_t index) const { return items[index]; }
-    std::span<const Value> values() const { return {items, count}; }
+    Reference at(std::uint32_t index) const {
+        return wide ? static_cast<const Reference*>(items)[index] : widen(static_cast<const std::uint32_t*>(items)[index]);
+    }
+
+    // The values in order, for range-for.
+    class Range {
+    public:
+        class Iterator {
+        public:
+            Reference operator*() const { return owner->at(index); }
+            Iterator& operator++() {
+                ++index;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return index != other.index; }
+            const ValueCollection* owner;
+            std::uint32_t index;
+        };
+        Iterator begin() const { return {owner, 0}; }
+        Iterator end() const { return {owner, owner->count}; }
+        std::size_t size() const { return owner->count; }
+        const ValueCollection* owner;
+    };
+    Range values() const { return {this}; }
 
     // Appends; returns the value's position.
-    std::uint32_t insert(Value value) {
+    std::uint32_t insert(Reference value) {
+        if (!wide && !fitsNarrow(value)) setWidth(true, limit);
         if (count == limit) grow();
-        items[count] = value;
+        if (wide)
+            static_cast<Reference*>(items)[count] = value;
+        else
+            static_cast<std::uint32_t*>(items)[count] = narrow(value);
         return count++;
     }
     // Sets the capacity, never below the count.
-    void setLimit(std::uint32_t aLimit) {
-        if (aLimit < count) aLimit = count;
-        if (aLimit == limit) return;
-        if (aLimit == 0) {
-            std::free(items);
-            items = nullptr;
-        } else {
-            auto* grown = static_cast<Value*>(std::realloc(items, sizeof(Value) * aLimit));
-            if (grown == nullptr) outOfMemory();
-            items = grown;
-        }
-        limit = aLimit;
-    }
+    void setLimit(std::uint32_t aLimit) { setWidth(wide, std::max(aLimit, count)); }
     // Replaces the content with `source` in one block (the loader's way in).
-    void assign(std::span<const Value> source) {
-        count = 0;
-        setLimit(static_cast<std::uint32_t>(source.size()));
-        if (!source.empty()) std::memcpy(items, source.data(), sizeof(Value) * source.size());
-        count = static_cast<std::uint32_t>(source.size());
-    }
+    void assign(std::span<const Reference> source);
 
 private:
+    static bool fitsNarrow(Reference r) { return fileIndex(r) <= 0xFFFF && line(r) <= 0xFFFF; }
+    static std::uint32_t narrow(Reference r) { return fileIndex(r) << 16 | line(r); }
+    static Reference widen(std::uint32_t v) { return makeReference(v >> 16, v & 0xFFFF); }
     void grow() {
-        std::uint64_t step = std::max<std::uint64_t>({delta, limit / 2, 1});
-        setLimit(static_cast<std::uint32_t>(std::min<std::uint64_t>(limit + step, UINT32_MAX)));
+        std::uint64_t step = std::max<std::uint64_t>(10, limit / 2);
+        setWidth(wide, static_cast<std::uint32_t>(std::min<std::uint64_t>(limit + step, UINT32_MAX)));
     }
-    [[noreturn]] static void outOfMemory();
+    void setWidth(bool toWide, std::uint32_t newLimit);
 
-    Value* items = nullptr;
+    void* items = nullptr;
     std::uint32_t count = 0;
     std::uint32_t limit = 0;
-    std::uint32_t delta;
+    bool wide = false;
 };
 
 // The byte offsets at which a source file's lines begin, filled by insertion at a line position. A gap
@@ -138,7 +152,7 @@ public:
     // Carved from `pool` for the loader, name unset and no references.
     static TokenEntry* createForLoad(StringPool& pool);
 
-    ValueCollection<Reference> occurrences{0, 10};
+    ValueCollection<Reference> occurrences;
 };
 
 // One source file of a database.
@@ -250,4 +264,3 @@ extern XrefDatabase* currentDatabase;
 extern std::uint64_t scanTokenCount;
 extern std::uint64_t scanReferenceCount;
 
-template <class Value> void ValueCollection<Value>::outOfMemory() { outOfMemoryExit(); }

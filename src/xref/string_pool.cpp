@@ -28,13 +28,24 @@ void StringPool::newBlock() {
     ++currentBlock_;
     if (currentBlock_ == blocks_.size()) blocks_.push_back(takeFromHeap(blockSize_));
     next_ = blocks_[currentBlock_];
-    updateFreeHeap();
+    noteBlockTaken();
+}
+
+void StringPool::noteBlockTaken() {
+    // The free-memory figure walks the malloc heap, which takes milliseconds once the heap is large, so
+    // it is refreshed for every block only while the pool is small, then whenever the pool has grown by
+    // an eighth: a pool of any size refreshes it a logarithmic number of times.
+    ++blocksSinceRefresh_;
+    if (blocksSinceRefresh_ * 8 >= blocks_.size() + largeBlocks_.size()) {
+        blocksSinceRefresh_ = 0;
+        updateFreeHeap();
+    }
 }
 
 void* StringPool::allocateAligned(std::size_t n, std::size_t alignment) {
     if (n + 1 > blockSize_) {
         largeBlocks_.push_back(takeFromHeap(n + 1));
-        updateFreeHeap();
+        noteBlockTaken();
         return largeBlocks_.back();
     }
     auto address = reinterpret_cast<std::uintptr_t>(next_);
@@ -63,5 +74,6 @@ void StringPool::reset() {
     for (char* block : largeBlocks_) std::free(block);
     largeBlocks_.clear();
     currentBlock_ = 0;
+    blocksSinceRefresh_ = 0;
     next_ = blocks_[0];
 }

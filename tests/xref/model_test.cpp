@@ -21,8 +21,9 @@ std::vector<std::string> names(const XrefDatabase& db) {
 }
 
 std::vector<Reference> referencesOf(TokenEntry* entry) {
-    auto values = entry->references()->values();
-    return {values.begin(), values.end()};
+    std::vector<Reference> out;
+    for (Reference r : entry->references()->values()) out.push_back(r);
+    return out;
 }
 
 // A database with one source file registered, as the scan driver leaves it.
@@ -123,6 +124,24 @@ TEST(Model, ReferencePacksFileIndexHighAndLineLow) {
     Reference r = makeReference(70000, 300000);
     EXPECT_EQ(fileIndex(r), 70000u);
     EXPECT_EQ(line(r), 300000u);
+}
+
+TEST(Model, ReferencesWidenWhenOneNoLongerFitsSixteenBits) {
+    ValueCollection<Reference> references;
+    std::vector<Reference> expected;
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        Reference r = i == 20 ? makeReference(3, 65536) : i == 30 ? makeReference(65536, 1) : makeReference(i, 65535 - i);
+        references.insert(r);
+        expected.push_back(r);
+    }
+    std::vector<Reference> stored;
+    for (Reference r : references.values()) stored.push_back(r);
+    EXPECT_EQ(stored, expected);
+    references.assign(std::vector<Reference>{makeReference(1, 2)});
+    EXPECT_EQ(references.getCount(), 1u);
+    EXPECT_EQ(references.at(0), makeReference(1, 2));
+    references.assign(std::vector<Reference>{makeReference(0xFFFFFFFF, 0xFFFFFFFF)});
+    EXPECT_EQ(references.at(0), makeReference(0xFFFFFFFF, 0xFFFFFFFF));
 }
 
 TEST(Model, BaseNameFollowsTheLastSeparator) {
