@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
-# Builds a database of the bundled example sources and lists the references of `main`.
+# Starts the browser on the bundled example sources.
 set -euo pipefail
 brevant=${1:?usage: run-examples.sh PATH-TO-BREVANT}
 cd "$(dirname "$0")/.."
-db=$(mktemp --suffix=.brv)
-trap 'rm -f "$db"' EXIT
-"$brevant" --save "$db" examples/*.c examples/*.h
-"$brevant" -x "$db" --refs main
+exec "$brevant" examples/*.c examples/*.h

@@ -24,7 +24,9 @@ HeapView::HeapView(const TRect& bounds) : TView(bounds) {
     setFreeHeapListener([this](std::int64_t figure) { show(figure); });
 }
 
-HeapView::~HeapView() { setFreeHeapListener({}); }
+HeapView::~HeapView() {
+    setFreeHeapListener({});
+}
 
 void HeapView::draw() {
     TDrawBuffer b;

@@ -23,6 +23,8 @@ public:
     ~XrefApp() override;
 
     void handleEvent(TEvent& event) override;
+    // A terminal resize lays the program out again like a mode change; the top-line views follow it.
+    void getEvent(TEvent& event) override;
     void idle() override;
     void outOfMemory() override;
 
@@ -50,6 +52,12 @@ public:
     // The command line's work (arguments after the program name), done before the event loop: "-md",
     // "-x NAME", "--files-from LIST", source names and directories. Wildcards are expanded first.
     void processArguments(const std::vector<std::string>& arguments);
+    // Everything before the event loop: the banner, the arguments' work, and About when there are none.
+    void startUp(const std::vector<std::string>& arguments);
+
+private:
+    // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn.
+    void placeTopLineViews();
 };
 
 // Number of the most recently created database window; never decreases, so numbers are not reused.

@@ -1,0 +1,106 @@
+// Start-up of the browser: the command line's work before the event loop, About, the loop, the exit code.
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/services.h"
+#include "app/xref_app.h"
+#include "os/source_names.h"
+
+namespace {
+
+// Wildcards that reached the program unexpanded are expanded before the loop sees them, as a DOS
+// start-up would: a pattern that matches nothing stays as written.
+std::vector<std::string> expandWildcards(const std::vector<std::string>& arguments) {
+    std::vector<std::string> expanded;
+    for (const std::string& argument : arguments) {
+        if (!os::holdsWildcard(argument)) {
+            expanded.push_back(argument);
+            continue;
+        }
+        for (std::string& name : os::expandWildcard(argument))
+            expanded.push_back(std::move(name));
+    }
+    return expanded;
+}
+
+// A directory stands for every source below it (itself when it holds none, so that the scan reports it
+// as a file it cannot open); any other name stands for itself.
+std::vector<std::string> sourcesNamedBy(const std::string& name) {
+    if (os::isDirectory(name)) {
+        std::vector<std::string> sources = os::sourcesBelow(name);
+        if (!sources.empty()) return sources;
+    }
+    return {name};
+}
+
+} // namespace
+
+void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
+    const std::vector<std::string> arguments = expandWildcards(rawArguments);
+    bool windowCreated = false;
+    auto addSources = [&](const std::vector<std::string>& names) {
+        if (!windowCreated) {
+            newWindow();
+            windowCreated = true;
+        }
+        for (const std::string& name : names)
+            for (const std::string& source : sourcesNamedBy(name))
+                addSourceFile(source);
+    };
+
+    std::size_t i = 0;
+    while (i < arguments.size()) {
+        // "-md" hands the argument after it to the steps below in the same pass: a second "-md" right
+        // after it is taken as a source name.
+        if (arguments[i] == "-md") {
+            diagnosticMode = true;
+            if (++i == arguments.size()) break;
+        }
+        const std::string& argument = arguments[i];
+        if (argument == "-x") {
+            if (i + 1 == arguments.size()) {
+                errorBox("Missing database file name after -x");
+                break;
+            }
+            openDatabaseFile(arguments[i + 1]);
+            i += 2;
+        } else if (argument == "--files-from") {
+            if (i + 1 == arguments.size()) {
+                errorBox("Missing file list name after --files-from");
+                break;
+            }
+            if (auto names = os::readNameListFile(arguments[i + 1]))
+                addSources(*names);
+            else
+                errorBox("Unable to read the file list " + arguments[i + 1]);
+            i += 2;
+        } else {
+            addSources({argument});
+            ++i;
+        }
+    }
+}
+
+void XrefApp::startUp(const std::vector<std::string>& arguments) {
+    drawBanner(12);
+    processArguments(arguments);
+    // Any argument, even one that does nothing visible such as a lone "-md", suppresses About.
+    if (arguments.empty()) showAbout();
+}
+
+int runBrowser(int argc, char** argv) {
+    std::unique_ptr<XrefApp> app;
+    try {
+        app = std::make_unique<XrefApp>();
+    } catch (const std::runtime_error& error) {
+        // No terminal to take (output of a pipe, no /dev/tty): the browser cannot run at all.
+        std::fprintf(stderr, "brevant: %s\n", error.what());
+        return 2;
+    }
+    app->startUp(std::vector<std::string>(argv + 1, argv + argc));
+    app->run();
+    return 0;
+}

@@ -1,0 +1,175 @@
+// XrefApp: construction, menu bar, status line, dispatch, About, VGA mode, new windows and the top line.
+#include "app/xref_app.h"
+
+#include "app/services.h"
+#include "browser/browser_window.h"
+#include "tv/desktop.h"
+#include "tv/menus.h"
+#include "tv/msgbox.h"
+#include "tv/ncurses_driver.h"
+#include "tv/screen.h"
+#include "tv/statusline.h"
+
+std::uint32_t lastWindowNumber = 0;
+HeapView* heapView = nullptr;
+TView* bannerView = nullptr;
+
+namespace {
+
+// Every window starts here, covering the desktop of a 25-line screen.
+const TRect newWindowBounds(0, 0, 80, 23);
+constexpr std::string_view newWindowTitle = "Xref Data Base";
+
+constexpr std::uint8_t bannerColor = 12;
+constexpr std::uint8_t topLineTextColor = 1;
+// writeTopLineText clears the columns before the banner so a shorter count leaves no digits behind.
+constexpr int topLineTextWidth = 10;
+
+constexpr int heapViewWidth = 13;
+constexpr int bannerViewWidth = 50;
+
+} // namespace
+
+XrefApp::XrefApp() : TProgInit(&XrefApp::initStatusLine, &XrefApp::initMenuBar, &TProgram::initDeskTop) {
+    TRect r = getExtent();
+    heapView = new HeapView(TRect(r.b.x - heapViewWidth, r.b.y - 1, r.b.x, r.b.y));
+    insert(heapView);
+    heapView->update();
+    bannerView = new TView(TRect(r.b.x - bannerViewWidth, 0, r.b.x, 1));
+    insert(bannerView);
+    setErrorReporter([](std::string_view text) { messageBox(text, mfError | mfOKButton); });
+    setExitHook(restoreTerminal);
+}
+
+XrefApp::~XrefApp() {
+    setErrorReporter({});
+    setExitHook({});
+    heapView = nullptr;
+    bannerView = nullptr;
+}
+
+TMenuBar* XrefApp::initMenuBar(TRect r) {
+    r.b.y = r.a.y + 1;
+    // clang-format off
+    return new TMenuBar(r,
+        *new TSubMenu("~\xF0~", kbAltSpace) +
+            *new TMenuItem("~A~bout... ", cmAbout, kbNoKey) +
+            *new TMenuItem("~V~GA mode", cmVideoMode, kbNoKey) +
+        *new TSubMenu("~F~ile", kbAltF) +
+            *new TMenuItem("~O~pen XRef DataBase", cmOpenDatabase, kbF3, hcNoContext, "F3") +
+            *new TMenuItem("~S~ave", cmSave, kbF2, hcNoContext, "F2") +
+            *new TMenuItem("S~a~ve as", cmSaveAs, kbNoKey) +
+            *new TMenuItem("~C~hange dir...", cmChangeDirectory, kbNoKey) +
+            *new TMenuItem("~N~ew", cmNewDatabase, kbF4, hcNoContext, "F4") +
+            newLine() +
+            *new TMenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt-X") +
+            *new TMenuItem("Exit Ou~t~ Ref", cmExitOutRef, kbNoKey) +
+        *new TSubMenu("~W~indow", kbAltW) +
+            *new TMenuItem("~N~ext", cmNext, kbF6, hcNoContext, "F6") +
+            *new TMenuItem("~Z~oom", cmZoom, kbF5, hcNoContext, "F5") +
+        *new TSubMenu("~M~isc", kbAltM) +
+            *new TMenuItem("~A~dd New Source to XRef DataBase", cmAddSource, kbF8, hcNoContext, "F8"));
+    // clang-format on
+}
+
+TStatusLine* XrefApp::initStatusLine(TRect r) {
+    r.a.y = r.b.y - 1;
+    // clang-format off
+    return new TStatusLine(r,
+        *new TStatusDef(0, 0xFFFF) +
+            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit) +
+            *new TStatusItem("~F1~ Help", kbF1, cmHelp) +
+            *new TStatusItem("~F2~ Save", kbF2, cmSave) +
+            *new TStatusItem("~F10~ Menu", kbF10, cmMenu) +
+            *new TStatusItem("~Alt-F3~ Close", kbAltF3, cmClose));
+    // clang-format on
+}
+
+void XrefApp::handleEvent(TEvent& event) {
+    TApplication::handleEvent(event);
+    if (event.what != evCommand) return;
+    switch (event.message.command) {
+    case cmSave:
+        saveFile(false);
+        break;
+    case cmSaveAs:
+        saveFile(true);
+        break;
+    case cmNewDatabase:
+        newWindow();
+        break;
+    case cmVideoMode:
+        toggleVideoMode();
+        break;
+    case cmOpenDatabase:
+        openDatabaseDialog();
+        break;
+    case cmAbout:
+        showAbout();
+        break;
+    case cmAddSource:
+        addSourceDialog();
+        break;
+    case cmChangeDirectory:
+        changeDir();
+        break;
+    default:
+        return;
+    }
+    clearEvent(event);
+}
+
+void XrefApp::getEvent(TEvent& event) {
+    TPoint before = size;
+    TApplication::getEvent(event);
+    if (size != before) placeTopLineViews();
+}
+
+void XrefApp::idle() {
+    TApplication::idle();
+    heapView->update();
+}
+
+void XrefApp::outOfMemory() {
+    errorBox("Not enough memory available to complete operation.");
+}
+
+void XrefApp::showAbout() {
+    messageBox("\x03"
+               "Brevant\n\x03Version 1.0\n\x03"
+               "A cross-reference browser\n\x03"
+               "for C and C++ sources",
+               mfInformation | mfOKButton);
+}
+
+void XrefApp::toggleVideoMode() {
+    TEventQueue::suspend();
+    setScreenMode(TScreen::screenMode ^ smFont8x8);
+    TEventQueue::resume();
+    placeTopLineViews();
+}
+
+void XrefApp::placeTopLineViews() {
+    TRect r = getExtent();
+    heapView->moveTo(r.b.x - heapViewWidth, r.b.y - 1);
+    bannerView->moveTo(r.b.x - bannerViewWidth, 0);
+    drawBanner(bannerColor);
+}
+
+void drawBanner(std::uint8_t color) {
+    if (bannerView) bannerView->writeStr(10, 0, bannerText, color);
+}
+
+void writeTopLineText(std::string_view text) {
+    if (!bannerView) return;
+    bannerView->writeStr(0, 0, std::string(topLineTextWidth, ' '), topLineTextColor);
+    bannerView->writeStr(0, 0, text, topLineTextColor);
+}
+
+BrowserWindow* XrefApp::newWindow() {
+    ++lastWindowNumber;
+    auto* window = new BrowserWindow(newWindowBounds, newWindowTitle, static_cast<short>(lastWindowNumber));
+    if (!validView(window)) return nullptr;
+    deskTop->insert(window);
+    return window;
+}

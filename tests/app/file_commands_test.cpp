@@ -1,0 +1,159 @@
+// The file commands through their dialogs: save, save as, open, add source, and what each reports.
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileCommandsTest : public AppTest {
+protected:
+    FileCommandsTest() {
+        dir = fs::path(testing::TempDir()) / ("brevant_files_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        source = (dir / "shop.c").string();
+        std::ofstream(source) << "int stock;\nint price(int stock) { return stock; }\n";
+    }
+    ~FileCommandsTest() override { fs::remove_all(dir); }
+
+    // Queues a command and what the dialog it opens will read: the events before execView go to it.
+    void commandWithDialog(std::uint16_t cmd, const std::string& typed, std::uint16_t endKey = kbEnter) {
+        driver.postCommand(cmd);
+        driver.postText(typed);
+        driver.postKey(endKey);
+        run();
+    }
+    fs::path dir;
+    std::string source;
+};
+
+TEST_F(FileCommandsTest, SaveAndSaveAsWithNoWindowDoNothing) {
+    for (std::uint16_t cmd : {cmSave, cmSaveAs}) {
+        EXPECT_FALSE(screenShows({"Save As"}, [&] { command(cmd); }));
+    }
+    EXPECT_TRUE(windows().empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsksForANameOnceThenWritesWithoutDialog) {
+    app->newWindow();
+    app->addSourceFile(source);
+    std::string target = (dir / "shop.brv").string();
+    commandWithDialog(cmSave, target);
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(currentWindow->fileName, target);
+
+    fs::remove(target);
+    EXPECT_FALSE(screenShows({"Save As"}, [&] { command(cmSave); }));
+    EXPECT_TRUE(fs::exists(target));
+
+    // Save as asks again even with a name; cancelling keeps the old name and writes nothing.
+    fs::remove(target);
+    EXPECT_TRUE(screenShows({"Save As"}, [&] { commandWithDialog(cmSaveAs, "other.brv", kbEsc); }));
+    EXPECT_EQ(currentWindow->fileName, target);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(errors.empty());
+}
+
+// The dialog refuses a directory that does not exist; a name stored earlier can still point there.
+TEST_F(FileCommandsTest, FailedSaveKeepsTheName) {
+    app->newWindow();
+    std::string target = (dir / "missing" / "shop.brv").string();
+    *currentFileName = target;
+    command(cmSave);
+    EXPECT_EQ(errors, std::vector<std::string>{"Unable to Save the file"});
+    EXPECT_EQ(currentWindow->fileName, target);
+    EXPECT_EQ(windows().size(), 1u);
+}
+
+TEST_F(FileCommandsTest, OpenLoadsIntoANewWindowThatAsksForANameOnSave) {
+    BrowserWindow* first = app->newWindow();
+    app->addSourceFile(source);
+    std::string target = (dir / "shop.brv").string();
+    commandWithDialog(cmSave, target);
+
+    commandWithDialog(cmOpenDatabase, target);
+    ASSERT_EQ(windows().size(), 2u);
+    BrowserWindow* loaded = currentWindow;
+    EXPECT_NE(loaded, first);
+    EXPECT_EQ(loaded->number, 2);
+    EXPECT_EQ(loaded->title, "Xref Data Base");
+    EXPECT_EQ(loaded->database.identifierCount(), first->database.identifierCount());
+    EXPECT_TRUE(loaded->fileName.empty());
+    EXPECT_TRUE(screenShows({"Save As"}, [&] { commandWithDialog(cmSave, "", kbEsc); }));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(FileCommandsTest, OpenWarnsAboutANewerSource) {
+    app->newWindow();
+    app->addSourceFile(source);
+    std::string target = (dir / "shop.brv").string();
+    commandWithDialog(cmSave, target);
+    fs::last_write_time(source, fs::last_write_time(source) + std::chrono::hours(1));
+
+    app->openDatabaseFile(target);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"\x03The disk file \"" + source +
+                                       "\" is newer.\n\x03You might want to rebuild this XRef DataBase."});
+}
+
+TEST_F(FileCommandsTest, OpenFailuresLeaveTheNewWindowOpen) {
+    app->openDatabaseFile((dir / "none.brv").string());
+    setFreeHeapOverride(9999);
+    updateFreeHeap();
+    app->openDatabaseFile((dir / "none.brv").string());
+    EXPECT_EQ(errors, (std::vector<std::string>{"Unable to Open the file.",
+                                                "Not enought memory to retrieve the file."}));
+    EXPECT_EQ(windows().size(), 2u);
+    EXPECT_EQ(loadProgress, nullptr);
+}
+
+TEST_F(FileCommandsTest, DiagnosticModeWritesTheIdentifierCountAfterOpenEvenWhenCancelled) {
+    diagnosticMode = true;
+    app->newWindow();
+    app->addSourceFile(source); // stock, price
+    commandWithDialog(cmOpenDatabase, "", kbEsc);
+    EXPECT_EQ(text(30, 0, 10), "2         ");
+    EXPECT_EQ(text(40, 0, 23), bannerText);
+}
+
+TEST_F(FileCommandsTest, AddNewSourceMakesAWindowWhenNoneExistsAndCancelMakesNone) {
+    commandWithDialog(cmAddSource, source, kbEsc);
+    EXPECT_TRUE(windows().empty());
+    commandWithDialog(cmAddSource, source);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(currentWindow->number, 1);
+    EXPECT_EQ(currentDatabase->files->getCount(), 1);
+    EXPECT_EQ(scanProgress, nullptr);
+}
+
+TEST_F(FileCommandsTest, AddSourceThatCannotBeOpenedKeepsTheWindow) {
+    app->newWindow();
+    app->addSourceFile((dir / "none.c").string());
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"Unable to open input file " + (dir / "none.c").string() + "\n"});
+    EXPECT_EQ(windows().size(), 1u);
+    EXPECT_EQ(currentDatabase->files->getCount(), 1);
+}
+
+TEST_F(FileCommandsTest, RefusedDialogsShowTheLowMemoryMessageAndDoNothingMore) {
+    app->memoryLow = true;
+    command(cmOpenDatabase);
+    command(cmAddSource);
+    command(cmChangeDirectory);
+    EXPECT_EQ(errors, std::vector<std::string>(3, "Not enough memory available to complete operation."));
+    EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(FileCommandsTest, ChangeDirMovesTheProcess) {
+    fs::path before = fs::current_path();
+    commandWithDialog(cmChangeDirectory, dir.string());
+    // The dialog's OK button changes the directory; Enter in the input line presses it.
+    EXPECT_EQ(fs::current_path(), dir);
+    fs::current_path(before);
+}
+
+} // namespace
