@@ -51,6 +51,23 @@ keys() { tmux -L "$socket" send-keys -t app "$@"; sleep 0.3; }
 
 cp "$examples"/*.c "$examples"/*.h "$work/"
 
+# Journey 0: no arguments shows About over an empty desktop; Alt-X ends with 0 and the screen given back.
+start "$brevant"
+waitFor "Version 1.0"
+keys Enter
+for _ in $(seq 50); do screen | grep -qF "Version 1.0" || break; sleep 0.1; done
+screen | grep -qF "Version 1.0" && fail "About did not close"
+screen | grep -qF "Xref Data Base" && fail "a window appeared without arguments"
+keys M-x
+waitExit
+[[ $(cat "$work/rc") == 0 ]] || fail "exit code $(cat "$work/rc") after Alt-X"
+[[ $(tmux -L "$socket" display-message -p -t app '#{alternate_on}') == 0 ]] || fail "the terminal was not restored"
+stop
+
+# Without a terminal to take, the browser says so and ends.
+if setsid -w "$brevant" main.c < /dev/null > "$work/out" 2> "$work/err"; then fail "ran without a terminal"; fi
+grep -q "brevant: " "$work/err" || fail "no message without a terminal"
+
 # Journey 1: scan the sources named on the command line, browse, save as shop.brv, quit.
 start "$brevant main.c inventory.c report.c"
 waitFor "Xref Data Base"
