@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,11 +47,21 @@ std::optional<std::int64_t> cgroupRoomFrom(std::string_view limit, std::string_v
 }
 
 std::int64_t freeMemory() {
+    // Reading /proc and walking the malloc heap costs far more than the work between two calls (the
+    // figure is asked for at every pool block and every file), so a figure younger than this is reused.
+    constexpr auto reuseFor = std::chrono::milliseconds(100);
+    static std::int64_t lastFigure = 0;
+    static std::chrono::steady_clock::time_point lastTaken;
+    auto now = std::chrono::steady_clock::now();
+    if (lastFigure != 0 && now - lastTaken < reuseFor) return lastFigure;
+
     std::int64_t figure = memAvailableFrom(readSmallFile("/proc/meminfo")).value_or(0);
     auto room = cgroupRoomFrom(readSmallFile("/sys/fs/cgroup/memory.max"),
                                readSmallFile("/sys/fs/cgroup/memory.current"));
     if (room && *room < figure) figure = *room;
     figure += static_cast<std::int64_t>(mallinfo2().fordblks);
+    lastFigure = figure;
+    lastTaken = now;
     return figure;
 }
 
