@@ -734,6 +734,56 @@ bool loadDatabaseFile(XrefDatabase& database, const std::string& path) {
     return database.load(in);
 }
 
+namespace {
+
+enum class SearchResult { found, absent, failed };
+
+// Binary search of the token table for `key`, reading only the name at each probe; the references of
+// the identifier found.
+SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_t fileCount, const std::string& key,
+                              std::vector<Reference>& references) {
+    std::uint64_t table = layout.wide ? wideTablesOffset + 8 * layout.fileCount : compactTableOffset;
+    std::uint64_t entrySize = layout.wide ? 8 : 4;
+    std::string name;
+    std::uint64_t low = 0;
+    std::uint64_t high = layout.tokenCount;
+    while (low < high) {
+        std::uint64_t middle = low + (high - low) / 2;
+        std::uint64_t offset = 0;
+        bool read = in.seek(table + entrySize * middle);
+        if (read && layout.wide) {
+            read = in.little(offset);
+        } else if (read) {
+            std::uint32_t narrow;
+            read = in.little(narrow);
+            offset = narrow;
+        }
+        if (!read) {
+            failWith(collectionFailure);
+            return SearchResult::failed;
+        }
+        std::uint8_t mark;
+        if (!in.seek(offset) || !in.readByte(mark) || mark != tokenSignature || !in.name(name)) {
+            failWith(tokenFailure);
+            return SearchResult::failed;
+        }
+        int c = std::strcmp(name.c_str(), key.c_str());
+        if (c == 0) {
+            std::vector<std::uint32_t> scratch;
+            if (readReferences(in, layout.wide, fileCount, references, scratch)) return SearchResult::found;
+            failWith(tokenFailure);
+            return SearchResult::failed;
+        }
+        if (c < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return SearchResult::absent;
+}
+
+} // namespace
+
 IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted) {
     IdentifierLookup result;
     std::ifstream file(path, std::ios::binary);
@@ -747,51 +797,21 @@ IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted
     FileNameReader files(in, layout);
     if (!files.open()) return result;
 
-    std::uint64_t tokenTable = layout.wide ? wideTablesOffset + 8 * layout.fileCount : compactTableOffset;
-    std::uint64_t entrySize = layout.wide ? 8 : 4;
-    std::string key(wanted);
-    std::string name;
-    std::uint64_t low = 0;
-    std::uint64_t high = layout.tokenCount;
-    while (low < high) {
-        std::uint64_t middle = low + (high - low) / 2;
-        std::uint64_t offset = 0;
-        std::uint8_t mark;
-        bool read = in.seek(tokenTable + entrySize * middle);
-        if (read && layout.wide) {
-            read = in.little(offset);
-        } else if (read) {
-            std::uint32_t narrow;
-            read = in.little(narrow);
-            offset = narrow;
+    std::vector<Reference> references;
+    SearchResult search = searchTokenTable(in, layout, files.count(), std::string(wanted), references);
+    if (search == SearchResult::failed) return result;
+    if (search == SearchResult::found) {
+        std::vector<std::uint32_t> indexes;
+        for (Reference r : references) indexes.push_back(fileIndex(r));
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        std::vector<std::string> names;
+        if (!files.names(indexes, names)) return result;
+        result.places.emplace();
+        for (Reference r : references) {
+            auto at = std::lower_bound(indexes.begin(), indexes.end(), fileIndex(r)) - indexes.begin();
+            result.places->push_back({names[static_cast<std::size_t>(at)], line(r)});
         }
-        if (!read) return failWith(collectionFailure), result;
-        if (!in.seek(offset) || !in.readByte(mark) || mark != tokenSignature || !in.name(name))
-            return failWith(tokenFailure), result;
-        int c = std::strcmp(name.c_str(), key.c_str());
-        if (c == 0) {
-            std::vector<Reference> references;
-            std::vector<std::uint32_t> scratch;
-            if (!readReferences(in, layout.wide, files.count(), references, scratch))
-                return failWith(tokenFailure), result;
-            std::vector<std::uint32_t> indexes;
-            for (Reference r : references) indexes.push_back(fileIndex(r));
-            std::sort(indexes.begin(), indexes.end());
-            indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-            std::vector<std::string> names;
-            if (!files.names(indexes, names)) return result;
-            result.places.emplace();
-            for (Reference r : references) {
-                auto at = std::lower_bound(indexes.begin(), indexes.end(), fileIndex(r)) - indexes.begin();
-                result.places->push_back({names[static_cast<std::size_t>(at)], line(r)});
-            }
-            result.readable = true;
-            return result;
-        }
-        if (c < 0)
-            low = middle + 1;
-        else
-            high = middle;
     }
     result.readable = true;
     return result;
