@@ -20,17 +20,11 @@ TGroup::TGroup(const TRect& bounds) : TView(bounds) {
 
 TGroup::~TGroup() {
     if (owner) owner->remove(this);
-    ++lockFlag;
-    current = nullptr;
-    while (last) {
-        TView* p = last;
-        unlink(p);
-        p->owner = nullptr;
-        delete p;
-    }
+    destroySubViews();
 }
 
-void TGroup::shutDown() {
+void TGroup::destroySubViews() {
+    // Nothing draws while the subviews go; whoever shows the group again redraws it.
     ++lockFlag;
     current = nullptr;
     while (last) {
@@ -40,6 +34,11 @@ void TGroup::shutDown() {
         delete p;
     }
     --lockFlag;
+    drawPending = false;
+}
+
+void TGroup::shutDown() {
+    destroySubViews();
     TView::shutDown();
 }
 

@@ -91,6 +91,8 @@ protected:
     void link(TView* p, TView* target);
     void unlink(TView* p);
     TView* findNext(bool forwards) const;
+    // Destroys every subview without drawing.
+    void destroySubViews();
 
 private:
     void focusView(TView* p, bool enable);

@@ -106,15 +106,7 @@ TProgram::~TProgram() {
 
 void TProgram::shutDown() {
     // Subviews go before the pointers to them are cleared, so none of them sees a dangling global.
-    ++lockFlag;
-    current = nullptr;
-    while (last) {
-        TView* p = last;
-        unlink(p);
-        p->owner = nullptr;
-        delete p;
-    }
-    --lockFlag;
+    destroySubViews();
     statusLine = nullptr;
     menuBar = nullptr;
     deskTop = nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "tv/group.h"
 #include "tv/screen.h"
@@ -197,38 +198,62 @@ void TView::drawView() {
     if (exposed()) draw();
 }
 
-bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cellsX) const {
+bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cellsX, bool shade) const {
     if (!(state & sfVisible) || y < 0 || y >= size.y) return false;
     x1 = std::max(x1, 0);
     x2 = std::min(x2, size.x);
     if (x1 >= x2) return false;
     if (!owner) {
         if (!(state & sfExposed)) return false;
-        if (cells) TScreen::buffer.write(origin.x + x1, origin.y + y, x2 - x1, cells + (x1 - cellsX));
+        if (!cells) return true;
+        const TScreenCell* from = cells + (x1 - cellsX);
+        if (!shade) {
+            TScreen::buffer.write(origin.x + x1, origin.y + y, x2 - x1, from);
+            return true;
+        }
+        std::vector<TScreenCell> shaded(from, from + (x2 - x1));
+        for (TScreenCell& c : shaded) c.attr = shadowAttr;
+        TScreen::buffer.write(origin.x + x1, origin.y + y, x2 - x1, shaded.data());
         return true;
     }
-    // In the owner's coordinates, leave out the spans covered by the views in front of this one.
+    // In the owner's coordinates, leave out the spans covered by the views in front of this one and shade
+    // the spans that lie in their shadows.
     struct Clipper {
         const TView* self;
         const TScreenCell* cells;
         int cellsX;
         int y;
-        bool pass(const TView* v, int a, int b) const {
+        bool pass(const TView* v, int a, int b, bool shaded) const {
+            if (a >= b) return false;
             for (; v != self; v = v->next) {
-                if (!(v->state & sfVisible) || y < v->origin.y || y >= v->origin.y + v->size.y) continue;
-                int va = v->origin.x;
-                int vb = va + v->size.x;
-                if (vb <= a || va >= b) continue;
-                bool reached = false;
-                if (a < va) reached |= pass(v->next, a, va);
-                if (vb < b) reached |= pass(v->next, vb, b);
-                return reached;
+                if (!(v->state & sfVisible)) continue;
+                int top = v->origin.y;
+                int bottom = top + v->size.y;
+                int left = v->origin.x;
+                int right = left + v->size.x;
+                if (y >= top && y < bottom && right > a && left < b)
+                    return pass(v, a, std::min(left, b), shaded) | pass(v, std::max(right, a), b, shaded);
+                int shadeA = 0;
+                int shadeB = 0;
+                if (v->state & sfShadow) {
+                    if (y >= top + shadowSize.y && y < bottom) {
+                        shadeA = right;
+                        shadeB = right + shadowSize.x;
+                    } else if (y >= bottom && y < bottom + shadowSize.y) {
+                        shadeA = left + shadowSize.x;
+                        shadeB = right + shadowSize.x;
+                    }
+                }
+                if (shadeB > a && shadeA < b && shadeA < shadeB)
+                    return pass(v->next, a, std::min(shadeA, b), shaded) |
+                           pass(v->next, std::max(shadeA, a), std::min(shadeB, b), true) |
+                           pass(v->next, std::max(shadeB, a), b, shaded);
             }
-            return self->owner->reachScreen(a, b, y, cells, cellsX);
+            return self->owner->reachScreen(a, b, y, cells, cellsX, shaded);
         }
     };
     Clipper clipper{this, cells, cellsX + origin.x, y + origin.y};
-    return clipper.pass(owner->first(), x1 + origin.x, x2 + origin.x);
+    return clipper.pass(owner->first(), x1 + origin.x, x2 + origin.x, shade);
 }
 
 bool TView::exposed() const {
@@ -369,7 +394,8 @@ void TView::setState(uint16_t aState, bool enable) {
     switch (aState) {
     case sfVisible:
         if (owner->state & sfExposed) setState(sfExposed, enable);
-        if (enable) drawView();
+        // A shadow falls on what lies behind, so the owner draws when a view with one comes or goes.
+        if (enable && !(state & sfShadow)) drawView();
         else owner->drawView();
         if (options & ofSelectable) owner->resetCurrent();
         break;
@@ -415,7 +441,10 @@ void TView::putInFrontOf(TView* target) {
     if (!owner || target == this || target == nextView() || (target && target->owner != owner)) return;
     owner->unlink(this);
     owner->link(this, target);
-    if (state & sfVisible) drawView();
+    if (state & sfVisible) {
+        if (state & sfShadow) owner->drawView();
+        else drawView();
+    }
     if (options & ofSelectable) owner->resetCurrent();
 }
 

@@ -162,8 +162,9 @@ protected:
 
 private:
     // Passes the cells of row y between columns x1 and x2 (local) to the screen, leaving out what views in
-    // front cover; with cells null it only reports whether any cell would reach the screen.
-    bool reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cellsX) const;
+    // front cover, in shadow colours where shade is set or they fall in a shadow; with cells null it only
+    // reports whether any cell would reach the screen.
+    bool reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cellsX, bool shade = false) const;
     void moveGrow(TPoint p, TPoint s, const TRect& limits, TPoint minSize, TPoint maxSize, uint8_t mode);
 };
 

@@ -10,10 +10,16 @@ TEST_F(AppTest, FramedWindowShowsTitleNumberAndBoxesAtItsBounds) {
     EXPECT_EQ(driver.text(2, 3, 30), "║                            ║");
     EXPECT_EQ(driver.text(2, 6, 30), "╚═══════════════════════════─┘");
     EXPECT_EQ(driver.text(0, 3, 2), "░░");
-    EXPECT_EQ(driver.text(32, 3, 2), "░░");
     EXPECT_EQ(driver.attrAt(2, 2), 0x1F);  // active frame: blue window, bright white
     EXPECT_EQ(driver.attrAt(13, 2), 0x1F); // its title
     EXPECT_EQ(driver.attrAt(5, 2), 0x1A);  // close icon
+    // Its shadow: two columns at the right from the second row, one row below from the third column.
+    EXPECT_EQ(driver.attrAt(32, 2), 0x71);
+    EXPECT_EQ(driver.attrAt(32, 3), shadowAttr);
+    EXPECT_EQ(driver.attrAt(33, 7), shadowAttr);
+    EXPECT_EQ(driver.attrAt(4, 7), shadowAttr);
+    EXPECT_EQ(driver.attrAt(3, 7), 0x71);
+    EXPECT_EQ(driver.text(32, 3, 2), "░░"); // the characters stay
 }
 
 TEST_F(AppTest, PassiveWindowHasSingleLinesAndNoBoxes) {
