@@ -47,4 +47,18 @@ done
 [ "$(tm display -p -t smoke '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
 [ "$(tm display -p -t smoke '#{mouse_sgr_flag}')" = 0 ] || fail "mouse reporting left on"
 grep -qx "demo done" "$work/out.txt" || fail "standard output: $(cat "$work/out.txt")"
+
+# Ended by SIGTERM, the program still gives the terminal back.
+rm -f "$work/rc.txt"
+tm respawn-pane -k -t smoke "cd '$work' && { '$demo' > out.txt & echo \$! > pid.txt; wait \$!; echo \$? > rc.txt; }; sleep 600"
+waitFor "Smoke"
+[ "$(tm display -p -t smoke '#{alternate_on}')" = 1 ] || fail "the demo is not on the alternate screen"
+kill -TERM "$(cat "$work/pid.txt")"
+for _ in $(seq 100); do
+    [ -s "$work/rc.txt" ] && break
+    sleep 0.1
+done
+[ "$(cat "$work/rc.txt" 2>/dev/null)" = 143 ] || fail "exit code after SIGTERM: $(cat "$work/rc.txt" 2>/dev/null)"
+[ "$(tm display -p -t smoke '#{alternate_on}')" = 0 ] || fail "still on the alternate screen after SIGTERM"
+[ "$(tm display -p -t smoke '#{mouse_sgr_flag}')" = 0 ] || fail "mouse reporting left on after SIGTERM"
 echo "tv smoke passed"
