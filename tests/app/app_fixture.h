@@ -14,6 +14,7 @@
 #include "browser/browser_window.h"
 #include "tv/desktop.h"
 #include "tv/headless_driver.h"
+#include "tv/history_store.h"
 #include "xref/model.h"
 
 // A headless screen that lets a test look at what each flush shows, as while a scan or load runs.
@@ -48,6 +49,7 @@ protected:
         for (int cmd : {cmClose, cmZoom, cmResize, cmNext, cmPrev})
             fresh -= cmd;
         TView::setCommands(fresh);
+        clearHistory();
         setFreeHeapOverride(std::int64_t{1} << 30);
         app = std::make_unique<TestApp>();
         drawBanner(12);

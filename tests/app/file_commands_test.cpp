@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "tv/history_store.h"
 
 namespace {
 
@@ -146,6 +147,45 @@ TEST_F(FileCommandsTest, RefusedDialogsShowTheLowMemoryMessageAndDoNothingMore) 
     command(cmChangeDirectory);
     EXPECT_EQ(errors, std::vector<std::string>(3, "Not enough memory available to complete operation."));
     EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(FileCommandsTest, DialogsShowTheirTitlesLabelsAndButtons) {
+    app->newWindow();
+    struct DialogCase {
+        std::uint16_t cmd;
+        std::vector<std::string> shown;
+    };
+    const DialogCase cases[] = {
+        {cmAddSource, {"Open a File", "Name", "Open"}},
+        {cmOpenDatabase, {"Retrieve XRef DataBase", "Name", "*.brv", "Open"}},
+        {cmSaveAs, {"Save As", "Name", "*.brv", "OK"}},
+        {cmChangeDirectory, {"Change Directory"}},
+    };
+    for (const DialogCase& c : cases) {
+        EXPECT_TRUE(screenShows(c.shown, [&] { commandWithDialog(c.cmd, "", kbEsc); })) << c.shown.front();
+    }
+}
+
+// All three file dialogs share one history list; the directory dialog keeps its own.
+TEST_F(FileCommandsTest, FileDialogsShareTheirHistory) {
+    app->newWindow();
+    std::string target = (dir / "shared.brv").string();
+    commandWithDialog(cmSaveAs, target);
+    ASSERT_GT(historyCount(fileNameHistory), 0u);
+    EXPECT_EQ(historyStr(fileNameHistory, 0), target);
+    EXPECT_EQ(historyCount(directoryHistory), 0u);
+}
+
+TEST_F(FileCommandsTest, ScanWithTooLittleMemoryEndsTheProgram) {
+    app->newWindow();
+    EXPECT_EXIT(
+        {
+            setErrorReporter({});
+            setFreeHeapOverride(7499);
+            updateFreeHeap();
+            app->addSourceFile(source);
+        },
+        ::testing::ExitedWithCode(1), "Out of memory");
 }
 
 TEST_F(FileCommandsTest, ChangeDirMovesTheProcess) {
