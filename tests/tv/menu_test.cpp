@@ -100,3 +100,21 @@ TEST_F(AppTest, StatusLineKeysAndClicksGiveCommands) {
     key(kbAltX);
     EXPECT_EQ(app->endState, cmQuit);
 }
+
+TEST_F(AppTest, StatusLineFollowsTheHelpContextOfTheFocusedView) {
+    auto* line = new TStatusLine(TRect(0, 24, 80, 25),
+                                 *new TStatusDef(0, 99) + *new TStatusItem("~F7~ Seven", kbF7, 301) +
+                                     *new TStatusDef(100, 199) + *new TStatusItem("~F9~ Make", kbF9, cmBigThing));
+    delete statusLine;
+    statusLine = line;
+    app->insert(line);
+    run();
+    EXPECT_EQ(driver.text(0, 24, 10), " F7 Seven ");
+    TWindow* w = openWindow(TRect(0, 0, 30, 8), "ctx", 1);
+    w->helpCtx = 150;
+    run(); // the status line follows when the program is idle
+    EXPECT_EQ(driver.text(0, 24, 10), " F9 Make  ");
+    key(kbF9);
+    key(kbF7); // not bound in this context
+    EXPECT_EQ(app->commands, (std::vector<uint16_t>{cmBigThing}));
+}
