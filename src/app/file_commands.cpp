@@ -10,6 +10,7 @@
 #include "tv/chdirdialog.h"
 #include "tv/desktop.h"
 #include "tv/filedialog.h"
+#include "tv/screen.h"
 #include "xref/model.h"
 
 namespace {
@@ -40,6 +41,8 @@ void XrefApp::openDatabaseFile(const std::string& name) {
     }
     deskTop->insert(dialog);
     dialog->showCaption();
+    // The load runs inside this command: show the dialog now, not at the next pass of the event loop.
+    TScreen::flush();
     bool loaded = window->retrieveDatabase(name);
     loadProgress = nullptr;
     delete dialog;
@@ -61,6 +64,7 @@ void XrefApp::addSourceFile(const std::string& name) {
     scanProgress = dialog;
     deskTop->insert(dialog);
     dialog->showLabels();
+    TScreen::flush();
     bool scanned = scanSourceFile(name);
     scanProgress = nullptr;
     delete dialog;
