@@ -8,7 +8,9 @@
 #include "xref/listing.h"
 #include "xref/model.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +63,7 @@ int saveCommand(int argc, char** argv) {
 
     XrefDatabase database;
     currentDatabase = &database;
-    bool allScanned = true;
-    for (const auto& name : names) allScanned = scanSourceFile(name) && allScanned;
+    bool allScanned = scanSourceFiles(names, std::max(1u, std::thread::hardware_concurrency()));
     database.commitAll();
     bool saved = saveDatabaseFile(database, argv[2]);
     currentDatabase = nullptr;

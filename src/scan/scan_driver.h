@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class XrefDatabase;
 
@@ -14,6 +15,11 @@ class XrefDatabase;
 // an error box, when it cannot be opened or read or is 4 GiB or larger; the registered entry stays either
 // way. Ends the program through outOfMemoryExit when lastFreeHeap is below 7500 or memory runs out.
 bool scanSourceFile(std::string_view name);
+
+// Scans `names` into currentDatabase exactly as scanSourceFile on each in turn would (same database, same
+// messages in the same order), while `readers` threads read and scan the files ahead of the one being
+// recorded. True when every file was scanned.
+bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers);
 
 // Opens `path` and scans it into `record`: nothing on success, else the text for the error box. Touches
 // no program-wide state, so several files may be read at once, each into its own record, and then

@@ -45,10 +45,11 @@ protected:
     }
 
     // "name file:line ..." per identifier, in the database's order.
-    std::string identifiers() {
+    std::string identifiers() { return identifiersOf(database); }
+    static std::string identifiersOf(const XrefDatabase& db) {
         std::string out;
-        for (ccIndex i = 0; i < database.getCount(); ++i) {
-            TokenEntry* entry = database.entry(i);
+        for (ccIndex i = 0; i < db.getCount(); ++i) {
+            TokenEntry* entry = db.entry(i);
             out += entry->name;
             for (Reference r : entry->references()->values())
                 out += " " + std::to_string(fileIndex(r)) + ":" + std::to_string(line(r));
@@ -191,3 +192,37 @@ TEST_F(ScanDriver, LowFreeMemoryEndsTheProgram) {
 }
 
 } // namespace
+
+// Reading ahead on other threads must not change the database or the order of the messages.
+TEST_F(ScanDriver, FilesReadAheadGiveTheSameDatabaseAsFilesInTurn) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        std::string text;
+        for (int line = 0; line < i; ++line) text += "id" + std::to_string(line % 7) + " = x" + std::to_string(i) + ";\n";
+        names.push_back(write("f" + std::to_string(i) + ".c", text));
+        if (i % 9 == 4) names.push_back((dir / ("missing" + std::to_string(i) + ".c")).string());
+    }
+    for (const auto& name : names) scanSourceFile(name);
+    std::string inTurn = identifiers();
+    std::string inTurnErrors = errors;
+    std::vector<std::vector<std::uint32_t>> inTurnLineStarts;
+    for (std::uint32_t f = 0; f < database.fileCount; ++f) inTurnLineStarts.push_back(lineStarts(f));
+
+    for (unsigned readers : {1u, 3u}) {
+        SCOPED_TRACE(readers);
+        XrefDatabase ahead;
+        ahead.makeCurrent();
+        currentDatabase = &ahead;
+        errors.clear();
+        EXPECT_FALSE(scanSourceFiles(names, readers));
+        EXPECT_EQ(errors, inTurnErrors);
+        ASSERT_EQ(ahead.fileCount, database.fileCount);
+        EXPECT_EQ(identifiersOf(ahead), inTurn);
+        for (std::uint32_t f = 0; f < ahead.fileCount; ++f)
+            EXPECT_EQ(ahead.files->entry(static_cast<ccIndex>(f))->lineStarts.toVector(), inTurnLineStarts[f]);
+        EXPECT_EQ(ahead.totalLines, database.totalLines);
+        EXPECT_EQ(ahead.totalReferences, database.totalReferences);
+    }
+    database.makeCurrent();
+    currentDatabase = &database;
+}
