@@ -23,9 +23,7 @@ HistoryListBox::HistoryListBox(const TRect& bounds, int numCols, TScrollBar* vSc
     : TListBox(bounds, numCols, vScrollBar), entries(std::make_unique<HistoryCollection>()),
       identifierPane(anIdentifierPane), referencePane(aReferencePane) {}
 
-HistoryListBox::~HistoryListBox() {
-    items = nullptr;
-}
+HistoryListBox::~HistoryListBox() = default;
 
 void HistoryListBox::addEntry(std::uint32_t identifierIndex, std::uint32_t referenceIndex) {
     entries->add(makeHistoryEntry(identifierIndex, referenceIndex));

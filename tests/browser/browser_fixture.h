@@ -1,0 +1,112 @@
+// Database windows on a screen in memory, with sources written to a temporary folder and scanned in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ample_free_heap.h"
+#include "app/app_commands.h"
+#include "app/services.h"
+#include "browser/browser_window.h"
+#include "browser/history_list_box.h"
+#include "browser/identifier_list_box.h"
+#include "browser/reference_list_box.h"
+#include "scan/scan_driver.h"
+#include "tv/group.h"
+#include "tv/headless_driver.h"
+#include "tv/screen.h"
+#include "viewer/file_viewer.h"
+
+// Stands where the desktop stands: below the menu bar, above the status line. Its palette maps index i
+// to attribute i.
+class TestDesk : public TGroup {
+public:
+    explicit TestDesk(const TRect& bounds) : TGroup(bounds) {
+        state |= sfActive | sfSelected | sfFocused;
+        options |= ofSelectable;
+        setState(sfExposed, true);
+    }
+    TPalette& getPalette() const override {
+        static TPalette palette = [] {
+            std::string entries;
+            for (int i = 1; i < 128; ++i)
+                entries.push_back(static_cast<char>(i));
+            return TPalette(entries);
+        }();
+        return palette;
+    }
+    void getEvent(TEvent& event) override {
+        if (!TScreen::driver || !TScreen::driver->pollEvent(event, 0)) event.what = evNothing;
+    }
+};
+
+class BrowserTest : public ::testing::Test {
+protected:
+    explicit BrowserTest(int rows = 25) : driver(80, rows), desk(TRect(0, 1, 80, rows - 1)) {
+        assumeAmpleFreeHeap();
+        diagnosticMode = false;
+        folder = std::filesystem::temp_directory_path() /
+                 ("browser_test_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        setErrorReporter([this](std::string_view text) { errors.emplace_back(text); });
+    }
+    ~BrowserTest() override {
+        desk.shutDown();
+        setErrorReporter({});
+        diagnosticMode = false;
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string writeSource(const std::string& name, const std::string& text) {
+        const auto path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // A window as the file commands make one: in front, focused, the sources scanned into it, then
+    // cmDatabaseChanged sent to the desktop.
+    BrowserWindow* openWindow(const std::vector<std::string>& sources = {}) {
+        auto* window = new BrowserWindow(TRect(0, 0, 80, 23), "Xref Data Base", ++lastNumber);
+        desk.insert(window);
+        window->select();
+        for (const auto& source : sources)
+            scanSourceFile(source);
+        message(&desk, evCommand, cmDatabaseChanged, nullptr);
+        desk.redraw();
+        return window;
+    }
+
+    void key(uint16_t keyCode) {
+        driver.postKey(keyCode);
+        driver.pump(desk);
+    }
+    void typeText(std::string_view text) {
+        driver.postText(text);
+        driver.pump(desk);
+    }
+    void press(TView& view, int x, int y, uint8_t buttons) {
+        driver.postMouse(evMouseDown, view.makeGlobal({x, y}), buttons);
+        driver.postMouse(evMouseUp, view.makeGlobal({x, y}), 0);
+        driver.pump(desk);
+    }
+
+    // Row texts of a list pane, from getText (what the rows show before the column cuts them).
+    static std::vector<std::string> rows(TListViewer& pane) {
+        std::vector<std::string> texts;
+        for (ccIndex i = 0; i < pane.range; ++i)
+            texts.push_back(pane.getText(i, 200));
+        return texts;
+    }
+    static std::string focusedText(TListViewer& pane) { return pane.getText(pane.focused, 200); }
+
+    HeadlessDriver driver;
+    TestDesk desk;
+    std::filesystem::path folder;
+    std::vector<std::string> errors;
+    int16_t lastNumber = 0;
+};

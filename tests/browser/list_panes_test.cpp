@@ -1,0 +1,210 @@
+// The identifier, reference and history panes of a database window on a scanned database.
+#include "browser_fixture.h"
+
+#include <cstring>
+
+#include "app/xref_app.h"
+
+namespace {
+
+// count: main.c lines 1, 4, 4, 5 and util.h line 2.
+const char* const mainSource =
+    "int count;\nint Main(void)\n{\n    count = count + 1;\n    return count;\n}\n";
+const char* const utilSource = "/* count */\nextern int count;\n";
+
+char* heapWord(const char* word) {
+    char* copy = new char[std::strlen(word) + 1];
+    std::strcpy(copy, word);
+    return copy;
+}
+
+} // namespace
+
+class PanesTest : public BrowserTest {
+protected:
+    BrowserWindow* openCountWindow() {
+        return openWindow({writeSource("main.c", mainSource), writeSource("util.h", utilSource)});
+    }
+};
+
+TEST_F(PanesTest, TypedSearchLandsInTheDatabasesByteOrder) {
+    struct Case {
+        const char* typed;
+        const char* focused;
+        int searchPos;
+    };
+    const Case cases[] = {
+        {"a", "abd", 0}, {"A", "Abc", 0}, {"z", "Abc", -1}, {"AB", "Abc", 1}, {"ABz", "Abc", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        BrowserWindow* w = openWindow({writeSource("abc.c", "int abd;\nint _x;\nint Abc;\n")});
+        ASSERT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Abc", "_x", "abd"}));
+        typeText(c.typed);
+        EXPECT_EQ(focusedText(*w->identifierPane), c.focused);
+        EXPECT_EQ(w->identifierPane->searchPos, c.searchPos);
+        w->close();
+    }
+}
+
+TEST_F(PanesTest, BackspaceAfterAnArrowKeyDoesNothing) {
+    BrowserWindow* w = openWindow({writeSource("abc.c", "int abd;\nint _x;\nint Abc;\n")});
+    key(kbDown);
+    key(kbBack);
+    EXPECT_EQ(focusedText(*w->identifierPane), "_x");
+    EXPECT_EQ(w->identifierPane->searchPos, -1);
+}
+
+TEST_F(PanesTest, WordQueriesFindExactNamesOnly) {
+    BrowserWindow* w = openCountWindow();
+    ASSERT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Main", "count"}));
+
+    message(w, evBroadcast, cmFindIdentifier, heapWord("main"));
+    EXPECT_EQ(w->identifierPane->focused, 0);
+    EXPECT_EQ(w->historyPane->range, 0);
+
+    message(w, evBroadcast, cmFindAndRemember, heapWord("count"));
+    EXPECT_EQ(focusedText(*w->identifierPane), "count");
+    EXPECT_EQ(w->referencePane->focused, 0);
+    EXPECT_EQ(rows(*w->referencePane), (std::vector<std::string>{"main.c : 1", "main.c : 4", "main.c : 4",
+                                                                 "main.c : 5", "util.h : 2"}));
+    EXPECT_EQ(rows(*w->historyPane), std::vector<std::string>{"count : main.c : 1"});
+    // The query moves no input focus.
+    EXPECT_EQ(w->current, w->identifierPane);
+}
+
+TEST_F(PanesTest, AltDShowsTheIdentifierCount) {
+    openCountWindow();
+    // Stands in for the banner area of the top line, in front of the window.
+    auto* banner = new TView(TRect(30, 0, 80, 1));
+    desk.insert(banner);
+    bannerView = banner;
+    key(kbAltD);
+    bannerView = nullptr;
+    EXPECT_EQ(driver.text(30, 1, 3), "2  ");
+}
+
+TEST_F(PanesTest, DiagnosticModeAddsReferenceCounts) {
+    diagnosticMode = true;
+    BrowserWindow* w = openCountWindow();
+    EXPECT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Main : 1", "count : 5"}));
+    key(kbDown);
+    key(kbEnter);
+    EXPECT_EQ(rows(*w->historyPane), std::vector<std::string>{"count : 5 : main.c : 1"});
+}
+
+TEST_F(PanesTest, ReferencePaneFollowsTheIdentifierAndDrivesTheViewer) {
+    BrowserWindow* w = openCountWindow();
+    EXPECT_EQ(rows(*w->referencePane), std::vector<std::string>{"main.c : 2"});
+    EXPECT_EQ(w->viewer->markedLine, 1);
+
+    key(kbDown);
+    EXPECT_EQ(w->referencePane->focused, 0);
+    EXPECT_EQ(w->viewer->markedLine, 0);
+    key(kbTab);
+    const struct {
+        const char* file;
+        int line;
+    } expected[] = {{"main.c", 3}, {"main.c", 3}, {"main.c", 4}, {"util.h", 1}};
+    for (const auto& e : expected) {
+        key(kbDown);
+        EXPECT_STREQ(w->viewer->currentFile->baseName, e.file);
+        EXPECT_EQ(w->viewer->markedLine, e.line);
+    }
+}
+
+TEST_F(PanesTest, EnterAndTheRightButtonRememberThePosition) {
+    BrowserWindow* w = openCountWindow();
+    key(kbDown);
+    key(kbEnter);
+    EXPECT_EQ(w->current, w->identifierPane);
+    EXPECT_EQ(rows(*w->historyPane), std::vector<std::string>{"count : main.c : 1"});
+
+    key(kbTab);
+    key(kbDown);
+    key(kbEnter);
+    EXPECT_EQ(w->current, w->referencePane);
+    // The right button remembers the reference focused before the press, then the press moves the focus.
+    press(*w->referencePane, 3, 4, mbRightButton);
+    EXPECT_EQ(w->referencePane->focused, 4);
+    EXPECT_EQ(rows(*w->historyPane),
+              (std::vector<std::string>{"count : main.c : 1", "count : main.c : 4", "count : main.c : 4"}));
+    EXPECT_EQ(w->historyPane->focused, 2);
+}
+
+TEST_F(PanesTest, HistoryRestoresAndDeletesPositions) {
+    BrowserWindow* w = openCountWindow();
+    IdentifierListBox& identifiers = *w->identifierPane;
+    ReferenceListBox& references = *w->referencePane;
+    HistoryListBox& history = *w->historyPane;
+    // Empty: Del and the right button do nothing.
+    key(kbTab);
+    key(kbTab);
+    key(kbDel);
+    press(history, 3, 0, mbRightButton);
+    EXPECT_EQ(history.range, 0);
+
+    w->historyPane->addEntry(0, 0); // Main, main.c : 2
+    w->historyPane->addEntry(1, 4); // count, util.h : 2
+    w->historyPane->addEntry(1, 2); // count, main.c : 4
+    EXPECT_EQ(history.focused, 2);
+    EXPECT_EQ(rows(history),
+              (std::vector<std::string>{"Main : main.c : 2", "count : util.h : 2", "count : main.c : 4"}));
+
+    key(kbUp);
+    EXPECT_EQ(identifiers.focused, 1);
+    EXPECT_EQ(references.focused, 4);
+    EXPECT_STREQ(w->viewer->currentFile->baseName, "util.h");
+    EXPECT_EQ(w->viewer->markedLine, 1);
+
+    key(kbHome);
+    key(kbDel);
+    EXPECT_EQ(rows(history), (std::vector<std::string>{"count : util.h : 2", "count : main.c : 4"}));
+    EXPECT_EQ(history.focused, 1);
+    EXPECT_EQ(identifiers.focused, 1);
+    EXPECT_EQ(references.focused, 2);
+    EXPECT_EQ(w->viewer->markedLine, 3);
+}
+
+TEST_F(PanesTest, HistoryRowsAreCutAtThePaneWidth) {
+    BrowserWindow* w =
+        openWindow({writeSource("a_rather_long_source_name.c", "int an_identifier_of_some_length;\n")});
+    key(kbEnter);
+    key(kbEnter);
+    EXPECT_EQ(rows(*w->historyPane),
+              std::vector<std::string>(2, "an_identifier_of_some_length : a_rather_long_source_name.c : 1"));
+    // The pane shows columns 45 to 77 of window row 1, screen row 2.
+    EXPECT_EQ(driver.text(45, 2, 33), " an_identifier_of_some_length : a");
+}
+
+// Before: an entry naming an identifier or reference past the collections read beyond them.
+TEST_F(PanesTest, EntriesBeyondTheDatabaseShowNothingAndFocusNothing) {
+    BrowserWindow* w = openCountWindow();
+    key(kbDown);
+    w->historyPane->addEntry(7, 0);
+    w->historyPane->addEntry(1, 99);
+    EXPECT_EQ(rows(*w->historyPane), (std::vector<std::string>{"", ""}));
+    key(kbTab);
+    key(kbTab);
+    key(kbUp);
+    EXPECT_EQ(w->historyPane->focused, 0);
+    EXPECT_EQ(w->identifierPane->focused, 1);
+    EXPECT_EQ(w->referencePane->focused, 0);
+}
+
+TEST_F(PanesTest, AddingSourcesReloadsTheListWhicheverPaneHasTheFocus) {
+    BrowserWindow* w = openWindow({writeSource("main.c", mainSource)});
+    key(kbTab);
+    scanSourceFile(writeSource("more.c", "int extra;\n"));
+    message(&desk, evCommand, cmDatabaseChanged, nullptr);
+    EXPECT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Main", "count", "extra"}));
+    EXPECT_EQ(w->identifierPane->focused, 0);
+}
+
+TEST_F(PanesTest, AnEmptyDatabaseRemembersNothing) {
+    BrowserWindow* w = openWindow();
+    key(kbEnter);
+    press(*w->identifierPane, 2, 0, mbRightButton);
+    EXPECT_EQ(w->historyPane->range, 0);
+    EXPECT_EQ(w->referencePane->range, 0);
+}
