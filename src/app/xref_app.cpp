@@ -27,6 +27,24 @@ constexpr int topLineTextWidth = 10;
 
 constexpr int heapViewWidth = 13;
 constexpr int bannerViewWidth = 50;
+constexpr int bannerColumn = 10;
+
+// The colour index of the last drawBanner, which later redraws keep.
+std::uint8_t bannerColorInUse = bannerColor;
+
+// The right end of the top line: blanks and the banner. The banner is part of the drawing because this
+// framework redraws the top line more often than a mode change does (opening a menu redraws it); a text
+// written at column 0 (writeTopLineText) still lasts only until the next redraw.
+class BannerView : public TView {
+public:
+    using TView::TView;
+    void draw() override {
+        TDrawBuffer b;
+        b.moveChar(0, ' ', mapColor(topLineTextColor), size.x);
+        writeLine(0, 0, size.x, 1, b);
+        writeStr(bannerColumn, 0, bannerText, bannerColorInUse);
+    }
+};
 
 } // namespace
 
@@ -35,7 +53,7 @@ XrefApp::XrefApp() : TProgInit(&XrefApp::initStatusLine, &XrefApp::initMenuBar, 
     heapView = new HeapView(TRect(r.b.x - heapViewWidth, r.b.y - 1, r.b.x, r.b.y));
     insert(heapView);
     heapView->update();
-    bannerView = new TView(TRect(r.b.x - bannerViewWidth, 0, r.b.x, 1));
+    bannerView = new BannerView(TRect(r.b.x - bannerViewWidth, 0, r.b.x, 1));
     insert(bannerView);
     setErrorReporter([](std::string_view text) { messageBox(text, mfError | mfOKButton); });
     setExitHook(restoreTerminal);
@@ -157,7 +175,8 @@ void XrefApp::placeTopLineViews() {
 }
 
 void drawBanner(std::uint8_t color) {
-    if (bannerView) bannerView->writeStr(10, 0, bannerText, color);
+    bannerColorInUse = color;
+    if (bannerView) bannerView->writeStr(bannerColumn, 0, bannerText, color);
 }
 
 void writeTopLineText(std::string_view text) {

@@ -114,6 +114,14 @@ TEST_F(XrefAppTest, ErrorsAppearInAnErrorBox) {
         screenShows({"Error", "Unable to Save the file", "OK"}, [] { errorBox("Unable to Save the file"); }));
 }
 
+TEST_F(XrefAppTest, BannerOutlivesAMenu) {
+    driver.postKey(kbAltF);
+    driver.postKey(kbEsc);
+    run();
+    EXPECT_EQ(text(40, 0, 23), "Brevant Cross Reference");
+    EXPECT_EQ(driver.attrAt(40, 0), 0x31);
+}
+
 TEST_F(XrefAppTest, TopLineViewsFollowATerminalResize) {
     driver.resizeTerminal(100, 25);
     run();
