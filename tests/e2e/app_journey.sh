@@ -73,6 +73,8 @@ start "$brevant main.c inventory.c report.c"
 waitFor "Xref Data Base"
 waitFor "NAME_LENGTH"
 keys Down Down
+waitFor "main.c : 14"
+waitFor "#define LINE_LENGTH 128"
 keys F2
 waitFor "Save As"
 keys -l "$work/shop.brv"
