@@ -2,6 +2,7 @@
 #include "tv/collections.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +43,12 @@ ccIndex TNSCollection::indexOf(const void* item) const {
 }
 
 void TNSCollection::grow() {
-    ccIndex step = std::max<ccIndex>({delta, limit / 2, 1});
-    setLimit(limit + step);
+    if (limit == INT32_MAX) {
+        std::fprintf(stderr, "Collection full at %ld items\n", static_cast<long>(limit));
+        std::abort();
+    }
+    std::int64_t step = std::max<std::int64_t>({delta, limit / 2, 1});
+    setLimit(static_cast<ccIndex>(std::min<std::int64_t>(std::int64_t{limit} + step, INT32_MAX)));
 }
 
 void TNSCollection::atInsert(ccIndex index, void* item) {

@@ -84,6 +84,7 @@ private:
     static std::uint32_t narrow(Reference r) { return fileIndex(r) << 16 | line(r); }
     static Reference widen(std::uint32_t v) { return makeReference(v >> 16, v & 0xFFFF); }
     void grow() {
+        if (limit == UINT32_MAX) outOfMemoryExit();
         std::uint64_t step = std::max<std::uint64_t>(10, limit / 2);
         setWidth(wide, static_cast<std::uint32_t>(std::min<std::uint64_t>(limit + step, UINT32_MAX)));
     }
