@@ -57,6 +57,10 @@ TEST_F(BrowserTest, NewWindowIsLaidOutToTheCell) {
     // Screen rows: the desktop starts at row 1, so window row 1 is screen row 2.
     EXPECT_EQ(driver.text(1, 2, 20).substr(0, 5), " Main");
     EXPECT_EQ(driver.text(22, 2, 22).substr(0, 11), " main.c : 2");
+    // The dialog mapping: the window's 32 entries are 0x20 to 0x3F of the desktop's palette.
+    EXPECT_EQ(w->getPalette().size(), 32);
+    EXPECT_EQ(w->mapColor(1), 0x20);
+    EXPECT_EQ(w->mapColor(32), 0x3F);
 }
 
 TEST_F(BrowserTest, TabVisitsThePanesInOrder) {
@@ -101,6 +105,8 @@ TEST_F(BrowserTest, TheFocusedWindowIsCurrentAndSavesItsOwnDatabase) {
     EXPECT_EQ(windowCount, 2);
     EXPECT_EQ(currentWindow, second);
     EXPECT_EQ(currentDatabase, &second->database);
+    // The list panes of the window behind keep their scroll bars.
+    EXPECT_TRUE(first->historyPane->vScrollBar->getState(sfVisible));
 
     // The second window slides down, so the first shows above it; a click there brings it forward.
     second->moveTo(0, 4);
