@@ -149,6 +149,23 @@ TEST_F(FileCommandsTest, RefusedDialogsShowTheLowMemoryMessageAndDoNothingMore) 
     EXPECT_TRUE(windows().empty());
 }
 
+TEST_F(FileCommandsTest, CommandsActOnTheWindowThatLastReceivedTheFocus) {
+    BrowserWindow* first = app->newWindow();
+    BrowserWindow* second = app->newWindow();
+    driver.postKey(kbAlt1);
+    run();
+    ASSERT_EQ(currentWindow, first);
+
+    commandWithDialog(cmAddSource, source);
+    std::string target = (dir / "first.brv").string();
+    commandWithDialog(cmSave, target);
+    EXPECT_EQ(first->database.files->getCount(), 1);
+    EXPECT_EQ(second->database.files->getCount(), 0);
+    EXPECT_EQ(first->fileName, target);
+    EXPECT_TRUE(second->fileName.empty());
+    EXPECT_TRUE(fs::exists(target));
+}
+
 TEST_F(FileCommandsTest, DialogsShowTheirTitlesLabelsAndButtons) {
     app->newWindow();
     struct DialogCase {
