@@ -15,10 +15,12 @@ namespace {
 // (a few names very common, most rare) from `distinct` names, as real code bases have them.
 void scanTree(XrefDatabase& db, int files, int lines, int perLine, int distinct) {
     std::vector<std::string> names;
-    for (int i = 0; i < distinct; ++i) names.push_back("ident_" + std::to_string(i * 7919 % distinct) + "_x");
+    for (int i = 0; i < distinct; ++i)
+        names.push_back("ident_" + std::to_string(i * 7919 % distinct) + "_x");
     std::uint64_t state = 12345;
     for (int f = 0; f < files; ++f) {
-        db.files->insert(SourceFileEntry::create("tree/dir" + std::to_string(f % 97) + "/f" + std::to_string(f) + ".c", 1));
+        db.files->insert(SourceFileEntry::create(
+            "tree/dir" + std::to_string(f % 97) + "/f" + std::to_string(f) + ".c", 1));
         ++db.fileCount;
         SourceFileEntry* file = db.files->entry(db.files->getCount() - 1);
         for (int l = 0; l < lines; ++l) {

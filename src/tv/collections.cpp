@@ -12,7 +12,9 @@ TNSCollection::TNSCollection(ccIndex aLimit, ccIndex aDelta) : delta(std::max<cc
     setLimit(aLimit);
 }
 
-TNSCollection::~TNSCollection() { shutDown(); }
+TNSCollection::~TNSCollection() {
+    shutDown();
+}
 
 void TNSCollection::shutDown() {
     if (shouldDelete)
@@ -89,13 +91,16 @@ void TNSCollection::free(void* item) {
     if (index != ccNotFound) atFree(index);
 }
 
-void TNSCollection::removeAll() { count = 0; }
+void TNSCollection::removeAll() {
+    count = 0;
+}
 
 void TNSCollection::freeAll() {
     // Emptied first, so a freeItem that looks back at the collection finds it consistent.
     ccIndex n = count;
     count = 0;
-    for (ccIndex i = 0; i < n; ++i) freeItem(items[i]);
+    for (ccIndex i = 0; i < n; ++i)
+        freeItem(items[i]);
 }
 
 ccIndex TNSCollection::insert(void* item) {
@@ -160,11 +165,15 @@ ccIndex TSortedCollection::insert(void* item) {
     return index;
 }
 
-TStringCollection::~TStringCollection() { shutDown(); }
+TStringCollection::~TStringCollection() {
+    shutDown();
+}
 
 int TStringCollection::compare(const void* key1, const void* key2) const {
     // strcmp compares as unsigned char, which is the order the databases are sorted in.
     return std::strcmp(static_cast<const char*>(key1), static_cast<const char*>(key2));
 }
 
-void TStringCollection::freeItem(void* item) { delete[] static_cast<char*>(item); }
+void TStringCollection::freeItem(void* item) {
+    delete[] static_cast<char*>(item);
+}

@@ -45,7 +45,8 @@ public:
 
     template <class Action> void forEach(Action&& action) const {
         prepareRead();
-        for (ccIndex i = 0; i < count; ++i) action(items[i]);
+        for (ccIndex i = 0; i < count; ++i)
+            action(items[i]);
     }
     template <class Test> void* firstThat(Test&& test) const {
         prepareRead();

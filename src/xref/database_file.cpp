@@ -15,8 +15,8 @@
 
 #include "app/services.h"
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,12 +52,17 @@ int writeFailureCountdown = 0;
 
 std::size_t varintSize(std::uint64_t v) {
     std::size_t n = 1;
-    for (; v >= 0x80; v >>= 7) ++n;
+    for (; v >= 0x80; v >>= 7)
+        ++n;
     return n;
 }
 
-std::uint64_t zigzag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
-std::int64_t unzigzag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
+std::uint64_t zigzag(std::int64_t v) {
+    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+std::int64_t unzigzag(std::uint64_t v) {
+    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
 
 struct SizeCounter {
     std::uint64_t bytes = 0;
@@ -66,7 +71,8 @@ struct SizeCounter {
 struct ByteAppender {
     std::string& out;
     void put(std::uint64_t v) {
-        for (; v >= 0x80; v >>= 7) out.push_back(static_cast<char>(v | 0x80));
+        for (; v >= 0x80; v >>= 7)
+            out.push_back(static_cast<char>(v | 0x80));
         out.push_back(static_cast<char>(v));
     }
 };
@@ -101,7 +107,9 @@ template <class Emit> void encodeLineStarts(const LineStartTable& table, Emit& e
     });
 }
 
-std::uint64_t nameSize(const char* name) { return std::strlen(name) + 1; }
+std::uint64_t nameSize(const char* name) {
+    return std::strlen(name) + 1;
+}
 
 // ---- Writing ----
 
@@ -146,12 +154,17 @@ template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
     std::string block;
     block.reserve(values.size() * sizeof(T));
     for (T v : values)
-        for (std::size_t i = 0; i < sizeof(T); ++i) block.push_back(static_cast<char>(v >> (8 * i)));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            block.push_back(static_cast<char>(v >> (8 * i)));
     w.bytes(block.data(), block.size());
 }
 
-std::uint64_t compactFileRecordSize(const SourceFileEntry& f) { return nameSize(f.name) + 4 + 4 + 3 + 4ull * f.lineStarts.getCount(); }
-std::uint64_t compactTokenRecordSize(const TokenEntry& t) { return 1 + nameSize(t.name) + 3 + 4ull * t.occurrences.getCount(); }
+std::uint64_t compactFileRecordSize(const SourceFileEntry& f) {
+    return nameSize(f.name) + 4 + 4 + 3 + 4ull * f.lineStarts.getCount();
+}
+std::uint64_t compactTokenRecordSize(const TokenEntry& t) {
+    return 1 + nameSize(t.name) + 3 + 4ull * t.occurrences.getCount();
+}
 
 void writeCompact(const XrefDatabase& db, Writer& w) {
     const SourceFileList& files = *db.files;
@@ -161,7 +174,8 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
     w.little(static_cast<std::uint16_t>(n));
 
     std::uint64_t position = compactTableOffset + 4ull * n + 4 + 2;
-    for (ccIndex k = 0; k < m; ++k) position += compactFileRecordSize(*files.entry(k));
+    for (ccIndex k = 0; k < m; ++k)
+        position += compactFileRecordSize(*files.entry(k));
     std::vector<std::uint32_t> offsets(static_cast<std::size_t>(n));
     for (ccIndex i = 0; i < n; ++i) {
         offsets[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(position);
@@ -188,7 +202,8 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
         w.little(valueListSignature);
         w.little(static_cast<std::uint16_t>(t.occurrences.getCount()));
         values.clear();
-        for (Reference r : t.occurrences.values()) values.push_back(fileIndex(r) << 16 | line(r));
+        for (Reference r : t.occurrences.values())
+            values.push_back(fileIndex(r) << 16 | line(r));
         writeTable(w, values);
     }
 }
@@ -293,7 +308,8 @@ public:
         auto* out = static_cast<std::uint8_t*>(destination);
         while (n > 0) {
             if (!available()) return false;
-            std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(end - cur)));
+            std::size_t k =
+                static_cast<std::size_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(end - cur)));
             std::memcpy(out, cur, k);
             cur += k;
             out += k;
@@ -310,7 +326,8 @@ public:
         std::uint8_t b[sizeof(T)];
         if (!read(b, sizeof b)) return false;
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint64_t{b[i]} << (8 * i);
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v |= std::uint64_t{b[i]} << (8 * i);
         value = static_cast<T>(v);
         return true;
     }
@@ -416,7 +433,8 @@ bool readLayout(ByteSource& in, Layout& layout) {
     else if (std::memcmp(header, compactHeader, headerLength) != 0)
         return failWith(headerFailure);
     std::uint8_t signature[4];
-    if (!in.seek(signatureOffset) || !in.read(signature, 4) || std::memcmp(signature, collectionSignature, 4) != 0)
+    if (!in.seek(signatureOffset) || !in.read(signature, 4) ||
+        std::memcmp(signature, collectionSignature, 4) != 0)
         return failWith(collectionFailure);
     if (!layout.wide) {
         std::uint16_t n;
@@ -456,7 +474,9 @@ bool readCompactValues(ByteSource& in, std::uint64_t count, std::vector<std::uin
     return true;
 }
 
-bool fitsUnsigned32(std::int64_t v) { return v >= 0 && v <= static_cast<std::int64_t>(UINT32_MAX); }
+bool fitsUnsigned32(std::int64_t v) {
+    return v >= 0 && v <= static_cast<std::int64_t>(UINT32_MAX);
+}
 
 bool readLineStarts(ByteSource& in, bool wide, std::vector<std::uint32_t>& values) {
     std::uint64_t count, bytes;
@@ -503,7 +523,8 @@ bool readReferences(ByteSource& in, bool wide, std::uint64_t fileCount, std::vec
             if (!in.varint(newLine) || newLine > UINT32_MAX) return false;
             lineNumber = static_cast<std::int64_t>(newLine);
         }
-        if (!fitsUnsigned32(file) || !fitsUnsigned32(lineNumber) || static_cast<std::uint64_t>(file) >= fileCount)
+        if (!fitsUnsigned32(file) || !fitsUnsigned32(lineNumber) ||
+            static_cast<std::uint64_t>(file) >= fileCount)
             return false;
         r = makeReference(static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(lineNumber));
     }
@@ -511,7 +532,8 @@ bool readReferences(ByteSource& in, bool wide, std::uint64_t fileCount, std::vec
 }
 
 std::string newerFileWarning(const char* name) {
-    return std::string("\3The disk file \"") + name + "\" is newer.\n\3You might want to rebuild this XRef DataBase.";
+    return std::string("\3The disk file \"") + name +
+           "\" is newer.\n\3You might want to rebuild this XRef DataBase.";
 }
 
 // Smallest possible records, to bound what a count may make the reader reserve.
@@ -633,7 +655,8 @@ public:
             for (; k <= wanted; ++k) {
                 std::uint64_t count, bytes;
                 if (!in.name(name) || !in.skip(8)) return failWith(fileSectionFailure);
-                if (!readValueListHead(in, false, count, bytes) || !in.skip(bytes)) return failWith(tokenFailure);
+                if (!readValueListHead(in, false, count, bytes) || !in.skip(bytes))
+                    return failWith(tokenFailure);
             }
             out.push_back(name);
         }
@@ -653,7 +676,8 @@ bool fitsCompactLayout(const XrefDatabase& db) {
     const SourceFileList& files = *db.files;
     ccIndex n = db.getCount();
     ccIndex m = files.getCount();
-    if (static_cast<std::uint64_t>(n) > compactLimit || static_cast<std::uint64_t>(m) > compactLimit) return false;
+    if (static_cast<std::uint64_t>(n) > compactLimit || static_cast<std::uint64_t>(m) > compactLimit)
+        return false;
     std::uint64_t size = compactTableOffset + 4ull * n + 6;
     for (ccIndex k = 0; k < m; ++k) {
         const SourceFileEntry& f = *files.entry(k);
@@ -690,7 +714,9 @@ bool XrefDatabase::load(std::span<const std::uint8_t> bytes) {
     return loadFrom(*this, source);
 }
 
-void failDatabaseWriteForTesting(int n) { writeFailureCountdown = n; }
+void failDatabaseWriteForTesting(int n) {
+    writeFailureCountdown = n;
+}
 
 bool saveDatabaseFile(const XrefDatabase& database, const std::string& path) {
     std::string temporary = path + ".XXXXXX";
@@ -740,8 +766,8 @@ enum class SearchResult { found, absent, failed };
 
 // Binary search of the token table for `key`, reading only the name at each probe; the references of
 // the identifier found.
-SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_t fileCount, const std::string& key,
-                              std::vector<Reference>& references) {
+SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_t fileCount,
+                              const std::string& key, std::vector<Reference>& references) {
     std::uint64_t table = layout.wide ? wideTablesOffset + 8 * layout.fileCount : compactTableOffset;
     std::uint64_t entrySize = layout.wide ? 8 : 4;
     std::string name;
@@ -802,7 +828,8 @@ IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted
     if (search == SearchResult::failed) return result;
     if (search == SearchResult::found) {
         std::vector<std::uint32_t> indexes;
-        for (Reference r : references) indexes.push_back(fileIndex(r));
+        for (Reference r : references)
+            indexes.push_back(fileIndex(r));
         std::sort(indexes.begin(), indexes.end());
         indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
         std::vector<std::string> names;

@@ -47,7 +47,9 @@ std::vector<ReferencePlace> placesOf(const TokenEntry& token) {
     return places;
 }
 
-bool writeReferenceListing(const TokenEntry& token) { return writeReferenceListing(stdout, token.name, placesOf(token)); }
+bool writeReferenceListing(const TokenEntry& token) {
+    return writeReferenceListing(stdout, token.name, placesOf(token));
+}
 
 void identifierText(const XrefDatabase& database, char* dest, ccIndex index, std::size_t maxLen) {
     const TokenEntry* entry = database.entry(index);

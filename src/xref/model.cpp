@@ -34,7 +34,9 @@ std::uint64_t hashName(std::string_view text) {
     return h ^ (h >> 29);
 }
 
-bool nameBefore(const TokenEntry* a, const TokenEntry* b) { return std::strcmp(a->name, b->name) < 0; }
+bool nameBefore(const TokenEntry* a, const TokenEntry* b) {
+    return std::strcmp(a->name, b->name) < 0;
+}
 
 } // namespace
 
@@ -118,7 +120,8 @@ void ValueCollection<Reference>::assign(std::span<const Reference> source) {
     count = 0;
     bool needWide = !std::all_of(source.begin(), source.end(), fitsNarrow);
     setWidth(needWide, static_cast<std::uint32_t>(source.size()));
-    for (Reference r : source) insert(r);
+    for (Reference r : source)
+        insert(r);
 }
 
 TokenEntry* TokenEntry::create(StringPool& pool, std::string_view name, Reference first) {
@@ -128,7 +131,9 @@ TokenEntry* TokenEntry::create(StringPool& pool, std::string_view name, Referenc
     return entry;
 }
 
-TokenEntry* TokenEntry::createForLoad(StringPool& pool) { return pool.make<TokenEntry>(); }
+TokenEntry* TokenEntry::createForLoad(StringPool& pool) {
+    return pool.make<TokenEntry>();
+}
 
 const char* baseNameOf(const char* path) {
     const char* base = path;
@@ -150,7 +155,9 @@ bool SourceFileEntry::isNewerOnDisk() const {
     return onDisk && *onDisk > timeStamp;
 }
 
-void SourceFileList::freeItem(void* item) { static_cast<SourceFileEntry*>(item)->~SourceFileEntry(); }
+void SourceFileList::freeItem(void* item) {
+    static_cast<SourceFileEntry*>(item)->~SourceFileEntry();
+}
 
 XrefDatabase::XrefDatabase(ccIndex aLimit, ccIndex aDelta)
     : TStringCollection(aLimit, aDelta), files(new SourceFileList), pool_(databasePoolBlockSize) {
@@ -171,12 +178,17 @@ void XrefDatabase::makeCurrent() {
     currentFileList = files;
 }
 
-const void* XrefDatabase::keyOf(const void* item) const { return static_cast<const TokenEntry*>(item)->name; }
+const void* XrefDatabase::keyOf(const void* item) const {
+    return static_cast<const TokenEntry*>(item)->name;
+}
 
-void XrefDatabase::freeItem(void* item) { static_cast<TokenEntry*>(item)->~TokenEntry(); }
+void XrefDatabase::freeItem(void* item) {
+    static_cast<TokenEntry*>(item)->~TokenEntry();
+}
 
 void XrefDatabase::shutDown() {
-    for (TokenEntry* entry : pending) entry->~TokenEntry();
+    for (TokenEntry* entry : pending)
+        entry->~TokenEntry();
     pending.clear();
     slots.clear();
     indexed = 0;
@@ -208,11 +220,13 @@ void XrefDatabase::indexEntry(TokenEntry* entry, std::size_t length, std::uint64
         old.swap(slots);
         indexed = 0;
         for (const Slot& slot : old)
-            if (slot.entry != nullptr) indexEntry(slot.entry, slot.length, hashName({slot.entry->name, slot.length}));
+            if (slot.entry != nullptr)
+                indexEntry(slot.entry, slot.length, hashName({slot.entry->name, slot.length}));
     }
     std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
-    while (slots[i].entry != nullptr) i = (i + 1) & mask;
+    while (slots[i].entry != nullptr)
+        i = (i + 1) & mask;
     slots[i] = {entry, static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(length)};
     ++indexed;
 }
@@ -224,8 +238,10 @@ void XrefDatabase::rebuildIndex() {
         std::string_view name = entry->name;
         indexEntry(entry, name.size(), hashName(name));
     };
-    for (ccIndex i = 0; i < count; ++i) add(static_cast<TokenEntry*>(items[i]));
-    for (TokenEntry* entry : pending) add(entry);
+    for (ccIndex i = 0; i < count; ++i)
+        add(static_cast<TokenEntry*>(items[i]));
+    for (TokenEntry* entry : pending)
+        add(entry);
 }
 
 void XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
@@ -260,7 +276,8 @@ void XrefDatabase::commitAll() {
     ccIndex to = count + waiting - 1;
     for (ccIndex j = waiting - 1; j >= 0; --j) {
         TokenEntry* next = pending[static_cast<std::size_t>(j)];
-        while (from >= 0 && nameBefore(next, static_cast<TokenEntry*>(items[from]))) items[to--] = items[from--];
+        while (from >= 0 && nameBefore(next, static_cast<TokenEntry*>(items[from])))
+            items[to--] = items[from--];
         items[to--] = next;
     }
     count += waiting;

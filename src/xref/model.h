@@ -5,12 +5,12 @@
 #include "tv/collections.h"
 #include "xref/string_pool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iosfwd>
-#include <algorithm>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -21,8 +21,12 @@ using Reference = std::uint64_t;
 constexpr Reference makeReference(std::uint32_t fileIndex, std::uint32_t line) {
     return (Reference{fileIndex} << 32) | line;
 }
-constexpr std::uint32_t fileIndex(Reference r) { return static_cast<std::uint32_t>(r >> 32); }
-constexpr std::uint32_t line(Reference r) { return static_cast<std::uint32_t>(r); }
+constexpr std::uint32_t fileIndex(Reference r) {
+    return static_cast<std::uint32_t>(r >> 32);
+}
+constexpr std::uint32_t line(Reference r) {
+    return static_cast<std::uint32_t>(r);
+}
 
 // The references of one identifier, in recording order: a growable array held in an entry that lives
 // in a pool (only the array belongs to the collection). Growth is geometric, so appends stay O(1)
@@ -40,7 +44,8 @@ public:
     std::uint32_t getCount() const { return count; }
     std::uint32_t getLimit() const { return limit; }
     Reference at(std::uint32_t index) const {
-        return wide ? static_cast<const Reference*>(items)[index] : widen(static_cast<const std::uint32_t*>(items)[index]);
+        return wide ? static_cast<const Reference*>(items)[index]
+                    : widen(static_cast<const std::uint32_t*>(items)[index]);
     }
 
     // The values in order, for range-for.
@@ -159,7 +164,7 @@ public:
 // One source file of a database.
 class SourceFileEntry : public NamedEntry {
 public:
-    std::int64_t timeStamp = 0;   // seconds since 1970; 0 when the file could not be stat'ed
+    std::int64_t timeStamp = 0;     // seconds since 1970; 0 when the file could not be stat'ed
     const char* baseName = nullptr; // points into name: after the last '/', '\' or ':'
     LineStartTable lineStarts;
     std::uint32_t reserved = 0; // kept and stored, never interpreted
@@ -264,4 +269,3 @@ extern XrefDatabase* currentDatabase;
 // Per-file scan counters: identifiers new to the database, and all occurrences recorded.
 extern std::uint64_t scanTokenCount;
 extern std::uint64_t scanReferenceCount;
-

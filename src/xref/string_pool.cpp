@@ -13,8 +13,10 @@ StringPool::StringPool(std::size_t blockSize) : blockSize_(blockSize) {
 }
 
 StringPool::~StringPool() {
-    for (char* block : blocks_) std::free(block);
-    for (char* block : largeBlocks_) std::free(block);
+    for (char* block : blocks_)
+        std::free(block);
+    for (char* block : largeBlocks_)
+        std::free(block);
 }
 
 char* StringPool::takeFromHeap(std::size_t size) {
@@ -59,7 +61,9 @@ void* StringPool::allocateAligned(std::size_t n, std::size_t alignment) {
     return piece;
 }
 
-void* StringPool::allocate(std::size_t n) { return allocateAligned(n, 1); }
+void* StringPool::allocate(std::size_t n) {
+    return allocateAligned(n, 1);
+}
 
 char* StringPool::copyString(std::string_view text) {
     auto* piece = static_cast<char*>(allocate(text.size()));
@@ -69,9 +73,11 @@ char* StringPool::copyString(std::string_view text) {
 }
 
 void StringPool::reset() {
-    for (std::size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
+    for (std::size_t i = 1; i < blocks_.size(); ++i)
+        std::free(blocks_[i]);
     blocks_.resize(1);
-    for (char* block : largeBlocks_) std::free(block);
+    for (char* block : largeBlocks_)
+        std::free(block);
     largeBlocks_.clear();
     currentBlock_ = 0;
     blocksSinceRefresh_ = 0;

@@ -10,8 +10,12 @@
 
 namespace {
 
-void* slot(std::intptr_t value) { return reinterpret_cast<void*>(value); }
-std::intptr_t value(void* item) { return reinterpret_cast<std::intptr_t>(item); }
+void* slot(std::intptr_t value) {
+    return reinterpret_cast<void*>(value);
+}
+std::intptr_t value(void* item) {
+    return reinterpret_cast<std::intptr_t>(item);
+}
 
 std::vector<std::intptr_t> values(const TNSCollection& c) {
     std::vector<std::intptr_t> out;
@@ -45,7 +49,8 @@ protected:
 TEST(Collection, InsertsRemovesAndPutsInPlace) {
     TCollection c(2, 2);
     c.shouldDelete = false;
-    for (int v : {10, 20, 30}) c.insert(slot(v));
+    for (int v : {10, 20, 30})
+        c.insert(slot(v));
     c.atInsert(0, slot(5));
     c.atInsert(2, slot(15));
     c.atInsert(c.getCount(), slot(40));
@@ -67,10 +72,12 @@ TEST(Collection, GrowsPastTheOldCeilingAndKeepsEveryItem) {
     TCollection c(10, 10);
     c.shouldDelete = false;
     constexpr int n = 100000; // far past the 16380 items of a 16-bit collection
-    for (int i = 0; i < n; ++i) c.insert(slot(i));
+    for (int i = 0; i < n; ++i)
+        c.insert(slot(i));
     ASSERT_EQ(c.getCount(), n);
     EXPECT_GE(c.limit, n);
-    for (int i = 0; i < n; i += 997) ASSERT_EQ(value(c.at(i)), i);
+    for (int i = 0; i < n; i += 997)
+        ASSERT_EQ(value(c.at(i)), i);
     EXPECT_EQ(value(c.at(n - 1)), n - 1);
 }
 
@@ -79,7 +86,8 @@ TEST(Collection, SetLimitNeverDropsBelowTheCount) {
     c.shouldDelete = false;
     c.setLimit(5);
     EXPECT_EQ(c.limit, 5);
-    for (int i = 0; i < 6; ++i) c.insert(slot(i)); // delta 0 still grows rather than lose an item
+    for (int i = 0; i < 6; ++i)
+        c.insert(slot(i)); // delta 0 still grows rather than lose an item
     c.setLimit(1);
     EXPECT_EQ(c.limit, 6);
     EXPECT_EQ(values(c), (std::vector<std::intptr_t>{0, 1, 2, 3, 4, 5}));
@@ -90,7 +98,8 @@ TEST(Collection, OwnedItemsAreFreedOnceThroughFreeItem) {
     {
         RecordingCollection c(4, 4);
         c.freed = &freed;
-        for (int v : {1, 2, 3, 4}) c.insert(slot(v));
+        for (int v : {1, 2, 3, 4})
+            c.insert(slot(v));
         c.atFree(0);
         c.free(slot(3));
         EXPECT_EQ(freed, (std::vector<std::intptr_t>{1, 3}));
@@ -125,7 +134,8 @@ TEST(StringCollection, SearchReportsPositionOrInsertionPoint) {
     ccIndex index = 99;
     EXPECT_FALSE(c.search("x", index));
     EXPECT_EQ(index, 0);
-    for (const char* s : {"b", "d", "f"}) c.insert(ownedString(s));
+    for (const char* s : {"b", "d", "f"})
+        c.insert(ownedString(s));
     struct Case {
         const char* key;
         bool found;

@@ -20,18 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> damageMessages = {"Fail Token Collection Header!", "Fail Token Collection Signature!",
-                                              "Fail FileName Signature!", "Fail Token Signature!"};
+const std::set<std::string> damageMessages = {"Fail Token Collection Header!",
+                                              "Fail Token Collection Signature!", "Fail FileName Signature!",
+                                              "Fail Token Signature!"};
 
 std::string bytesOf(std::initializer_list<int> values) {
     std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
+    for (int v : values)
+        out.push_back(static_cast<char>(v));
     return out;
 }
 
 std::string prologue() {
-    return std::string("C XReference Data File Version 1.0 ") + bytesOf({0x00, 0x1A}) + std::string(13, '\0') +
-           bytesOf({0xEF, 0xEF, 0xAA, 0x55});
+    return std::string("C XReference Data File Version 1.0 ") + bytesOf({0x00, 0x1A}) +
+           std::string(13, '\0') + bytesOf({0xEF, 0xEF, 0xAA, 0x55});
 }
 
 std::string saved(const XrefDatabase& db) {
@@ -55,13 +57,15 @@ std::string describe(const XrefDatabase& db) {
     for (ccIndex k = 0; k < db.files->getCount(); ++k) {
         const SourceFileEntry* f = db.files->entry(k);
         out << "file " << f->name << " " << f->timeStamp << " " << f->reserved << ":";
-        for (std::uint32_t v : f->lineStarts.toVector()) out << " " << v;
+        for (std::uint32_t v : f->lineStarts.toVector())
+            out << " " << v;
         out << "\n";
     }
     for (ccIndex i = 0; i < db.getCount(); ++i) {
         const TokenEntry* t = db.entry(i);
         out << t->name << ":";
-        for (Reference r : t->occurrences.values()) out << " " << fileIndex(r) << "/" << line(r);
+        for (Reference r : t->occurrences.values())
+            out << " " << fileIndex(r) << "/" << line(r);
         out << "\n";
     }
     return out.str();
@@ -94,7 +98,8 @@ protected:
     // One file of 12 characters with 3 line starts, one identifier of 5 characters with 2 references.
     void fillExample(XrefDatabase& db) {
         addFile(db, "src/parser.c", 1000000);
-        for (std::uint32_t offset : {10, 20, 30}) db.files->entry(0)->lineStarts.atInsert(99, offset);
+        for (std::uint32_t offset : {10, 20, 30})
+            db.files->entry(0)->lineStarts.atInsert(99, offset);
         db.addOccurrence("count", 2);
         db.addOccurrence("count", 7);
     }
@@ -104,9 +109,11 @@ protected:
         std::mt19937 random(11);
         for (int f = 0; f < files; ++f) {
             addFile(db, "dir/file" + std::to_string(f) + ".c", 1000 + f);
-            for (std::uint32_t l = 0; l < 40; ++l) db.files->entry(f)->addLineStart(l, l * 17 + 3);
+            for (std::uint32_t l = 0; l < 40; ++l)
+                db.files->entry(f)->addLineStart(l, l * 17 + 3);
             for (int i = 0; i < identifiers; ++i)
-                db.addOccurrence("id" + std::to_string(random() % 97), static_cast<std::uint32_t>(random() % 40));
+                db.addOccurrence("id" + std::to_string(random() % 97),
+                                 static_cast<std::uint32_t>(random() % 40));
             db.commitScan();
         }
     }
@@ -205,10 +212,10 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
         {52, 0, "Fail Token Collection Signature!", 0},
         {54, 0xFF, "Fail Token Collection Signature!", 0}, // more offsets than the file holds
         {60, 0, "Fail FileName Signature!", 0},
-        {87, 0, "Fail Token Signature!", 1},   // the file's value list
+        {87, 0, "Fail Token Signature!", 1},    // the file's value list
         {88, 0xFF, "Fail Token Signature!", 1}, // more line starts than the file holds
-        {102, 0, "Fail Token Signature!", 1},  // the token record
-        {109, 0, "Fail Token Signature!", 1},  // the token's value list
+        {102, 0, "Fail Token Signature!", 1},   // the token record
+        {109, 0, "Fail Token Signature!", 1},   // the token's value list
         {110, 0xFF, "Fail Token Signature!", 1},
         {114, 9, "Fail Token Signature!", 1}, // a reference to a file that is not there
     };
@@ -295,7 +302,8 @@ TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
         ASSERT_TRUE(found.readable);
         ASSERT_TRUE(found.places);
         std::vector<std::string> listed;
-        for (const auto& place : *found.places) listed.push_back(place.fileName + ":" + std::to_string(place.line));
+        for (const auto& place : *found.places)
+            listed.push_back(place.fileName + ":" + std::to_string(place.line));
         std::vector<std::string> expected = {"src/parser.c:2", "src/parser.c:7"};
         if (db == &wide) expected.push_back("lib/other.c:90000");
         EXPECT_EQ(listed, expected);
@@ -350,8 +358,9 @@ TEST_F(DatabaseFile, ANewerSourceFileIsNamedInAWarningAndTheLoadGoesOn) {
         if (stamp == 2000000)
             EXPECT_TRUE(messages.empty());
         else
-            EXPECT_EQ(messages, std::vector<std::string>{"\3The disk file \"" + source +
-                                                         "\" is newer.\n\3You might want to rebuild this XRef DataBase."});
+            EXPECT_EQ(messages, std::vector<std::string>{
+                                    "\3The disk file \"" + source +
+                                    "\" is newer.\n\3You might want to rebuild this XRef DataBase."});
         EXPECT_EQ(back.getCount(), 1);
     }
 }

@@ -13,7 +13,8 @@ std::string listingText(std::string_view name, const std::vector<ReferencePlace>
     EXPECT_TRUE(writeReferenceListing(out, name, places));
     std::rewind(out);
     std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+    for (int c; (c = std::fgetc(out)) != EOF;)
+        text += static_cast<char>(c);
     std::fclose(out);
     return text;
 }
@@ -37,10 +38,9 @@ protected:
 };
 
 TEST_F(ListingExample, ListsEveryReferenceWithItsFileLine) {
-    EXPECT_EQ(listingText(count->name, placesOf(*count)),
-              "File C:\\SRC\\MAIN.C:\n12      count\n"
-              "File C:\\SRC\\MAIN.C:\n20      count\n"
-              "File UTIL.H:\n3      count\n");
+    EXPECT_EQ(listingText(count->name, placesOf(*count)), "File C:\\SRC\\MAIN.C:\n12      count\n"
+                                                          "File C:\\SRC\\MAIN.C:\n20      count\n"
+                                                          "File UTIL.H:\n3      count\n");
     EXPECT_EQ(listingText("none", {}), "");
 }
 

@@ -22,7 +22,8 @@ std::vector<std::string> names(const XrefDatabase& db) {
 
 std::vector<Reference> referencesOf(TokenEntry* entry) {
     std::vector<Reference> out;
-    for (Reference r : entry->references()->values()) out.push_back(r);
+    for (Reference r : entry->references()->values())
+        out.push_back(r);
     return out;
 }
 
@@ -41,9 +42,11 @@ struct Scanning {
 
 TEST(Model, IdentifiersAreKeptInUnsignedByteOrder) {
     Scanning s;
-    for (const char* name : {"b", "Zeta", "_tmp", "a", "ab", "A1", "Count", "count"}) s.db.addOccurrence(name, 0);
+    for (const char* name : {"b", "Zeta", "_tmp", "a", "ab", "A1", "Count", "count"})
+        s.db.addOccurrence(name, 0);
     s.db.commitScan();
-    EXPECT_EQ(names(s.db), (std::vector<std::string>{"A1", "Count", "Zeta", "_tmp", "a", "ab", "b", "count"}));
+    EXPECT_EQ(names(s.db),
+              (std::vector<std::string>{"A1", "Count", "Zeta", "_tmp", "a", "ab", "b", "count"}));
 }
 
 TEST(Model, RepeatedOccurrencesKeepRecordingOrderAndRepeats) {
@@ -66,7 +69,8 @@ TEST(Model, SearchFindsPositionOrInsertionPoint) {
     ccIndex index = 7;
     EXPECT_FALSE(s.db.search("a", index));
     EXPECT_EQ(index, 0);
-    for (const char* name : {"m", "c"}) s.db.addOccurrence(name, 1);
+    for (const char* name : {"m", "c"})
+        s.db.addOccurrence(name, 1);
     EXPECT_FALSE(s.db.search("z", index)); // pending names are merged before any read
     EXPECT_EQ(index, 2);
     EXPECT_TRUE(s.db.search("m", index));
@@ -75,7 +79,8 @@ TEST(Model, SearchFindsPositionOrInsertionPoint) {
 
 TEST(Model, WaitingIdentifiersAreCountedAndMergedOnRead) {
     Scanning s;
-    for (int i = 0; i < 100; ++i) s.db.addOccurrence("n" + std::to_string(i), 0);
+    for (int i = 0; i < 100; ++i)
+        s.db.addOccurrence("n" + std::to_string(i), 0);
     s.db.commitScan();
     s.addFile("b.c");
     s.db.addOccurrence("n5", 1);
@@ -130,12 +135,15 @@ TEST(Model, ReferencesWidenWhenOneNoLongerFitsSixteenBits) {
     ValueCollection<Reference> references;
     std::vector<Reference> expected;
     for (std::uint32_t i = 0; i < 50; ++i) {
-        Reference r = i == 20 ? makeReference(3, 65536) : i == 30 ? makeReference(65536, 1) : makeReference(i, 65535 - i);
+        Reference r = i == 20   ? makeReference(3, 65536)
+                      : i == 30 ? makeReference(65536, 1)
+                                : makeReference(i, 65535 - i);
         references.insert(r);
         expected.push_back(r);
     }
     std::vector<Reference> stored;
-    for (Reference r : references.values()) stored.push_back(r);
+    for (Reference r : references.values())
+        stored.push_back(r);
     EXPECT_EQ(stored, expected);
     references.assign(std::vector<Reference>{makeReference(1, 2)});
     EXPECT_EQ(references.getCount(), 1u);
@@ -157,8 +165,8 @@ TEST(Model, BaseNameFollowsTheLastSeparator) {
 
 class SourceFileStamps : public ::testing::Test {
 protected:
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("model_test_" + std::to_string(::getpid()) + ".c");
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("model_test_" + std::to_string(::getpid()) + ".c");
     XrefDatabase db;
     void SetUp() override {
         std::ofstream(path) << "int x;\n";
@@ -192,14 +200,16 @@ TEST(LineStarts, InsertsAtAPositionLikeAPlainArray) {
     std::mt19937 random(3);
     std::uint32_t line = 0;
     for (int i = 0; i < 20000; ++i) {
-        std::uint32_t at = random() % 50 == 0 ? static_cast<std::uint32_t>(random() % (model.size() + 1)) : line;
+        std::uint32_t at =
+            random() % 50 == 0 ? static_cast<std::uint32_t>(random() % (model.size() + 1)) : line;
         table.atInsert(at, static_cast<std::uint32_t>(i));
         model.insert(model.begin() + at, static_cast<std::uint32_t>(i));
         if (random() % 3 == 0) ++line;
     }
     EXPECT_EQ(table.toVector(), model);
     ASSERT_EQ(table.getCount(), model.size());
-    for (std::uint32_t i = 0; i < model.size(); i += 101) EXPECT_EQ(table.at(i), model[i]);
+    for (std::uint32_t i = 0; i < model.size(); i += 101)
+        EXPECT_EQ(table.at(i), model[i]);
 }
 
 TEST(LineStarts, AThreeLineFileHoldsItsOffsetsFirstAndTheSurplusAfter) {

@@ -13,7 +13,8 @@ TEST(StringPool, EveryRequestTakesOneMoreByteAndOpensABlockWhenFull) {
     StringPool pool(2048);
     const char* first = static_cast<char*>(pool.allocate(26));
     EXPECT_EQ(first, pool.blockStart(0));
-    for (int i = 1; i < 75; ++i) pool.allocate(26);
+    for (int i = 1; i < 75; ++i)
+        pool.allocate(26);
     EXPECT_EQ(pool.currentBlock(), 0u);
     EXPECT_EQ(pool.used(), 75u * 27u); // 23 bytes left
     void* piece = pool.allocate(26);
@@ -42,7 +43,8 @@ TEST(StringPool, AZeroByteRequestTakesOneByte) {
 
 TEST(StringPool, ResetKeepsOnlyTheFirstBlockAndCarvesFromItsStart) {
     StringPool pool(64);
-    for (int i = 0; i < 20; ++i) pool.copyString("some text");
+    for (int i = 0; i < 20; ++i)
+        pool.copyString("some text");
     ASSERT_GT(pool.blockCount(), 1u);
     pool.reset();
     EXPECT_EQ(pool.blockCount(), 1u);
