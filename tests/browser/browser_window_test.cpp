@@ -114,6 +114,10 @@ TEST_F(BrowserTest, TheFocusedWindowIsCurrentAndSavesItsOwnDatabase) {
     EXPECT_EQ(currentWindow, first);
     EXPECT_EQ(currentFileName, &first->fileName);
     EXPECT_EQ(currentFileList, first->database.files);
+    // Its viewer's file is the cache's current entry again.
+    const CachedFile* shown = sourceTextCache.entryAt(sourceTextCache.current);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->name, first->database.files->entry(0)->name);
 
     *currentFileName = (folder / "saved.brv").string();
     message(&desk, evCommand, cmSaveDatabase, nullptr);
