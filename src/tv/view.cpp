@@ -24,6 +24,7 @@ TCommandSet initialCommands() {
 TCommandSet TView::curCommandSet = initialCommands();
 bool TView::commandSetChanged = false;
 TView* TView::theTopView = nullptr;
+TRect TView::drawClip(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
 
 TView::TView(const TRect& bounds) { setBounds(bounds); }
 
@@ -87,10 +88,11 @@ void TView::locate(TRect& bounds) {
     sizeLimits(minLim, maxLim);
     bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
     bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
+    TRect before = shadowedBounds();
     if (bounds == getBounds()) return;
     changeBounds(bounds);
     // The place the view left must be painted by what lies behind it.
-    if (owner && (state & sfVisible)) owner->drawView();
+    if (owner && (state & sfVisible)) drawUnderRect(before.Union(shadowedBounds()));
 }
 
 void TView::moveTo(int x, int y) {
@@ -206,6 +208,14 @@ bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cel
     if (!owner) {
         if (!(state & sfExposed)) return false;
         if (!cells) return true;
+        // Only the part inside the drawing clip is written.
+        int gy = origin.y + y;
+        if (gy < drawClip.a.y || gy >= drawClip.b.y) return true;
+        int from1 = std::max(x1, drawClip.a.x - origin.x);
+        int to1 = std::min(x2, drawClip.b.x - origin.x);
+        if (from1 >= to1) return true;
+        x1 = from1;
+        x2 = to1;
         const TScreenCell* from = cells + (x1 - cellsX);
         if (!shade) {
             TScreen::buffer.write(origin.x + x1, origin.y + y, x2 - x1, from);
@@ -254,6 +264,24 @@ bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cel
     };
     Clipper clipper{this, cells, cellsX + origin.x, y + origin.y};
     return clipper.pass(owner->first(), x1 + origin.x, x2 + origin.x, shade);
+}
+
+TRect TView::shadowedBounds() const {
+    TRect r = getBounds();
+    if (state & sfShadow) r.b += shadowSize;
+    return r;
+}
+
+void TView::drawUnderRect(const TRect& r) const {
+    if (!owner) return;
+    TPoint at = owner->makeGlobal({0, 0});
+    TRect area = r;
+    area.move(at.x, at.y);
+    // Only the cells of the area change, so what views wrote outside it (texts drawn over them) stays.
+    TRect saved = drawClip;
+    drawClip.intersect(area);
+    owner->drawView();
+    drawClip = saved;
 }
 
 bool TView::exposed() const {
@@ -396,11 +424,11 @@ void TView::setState(uint16_t aState, bool enable) {
         if (owner->state & sfExposed) setState(sfExposed, enable);
         // A shadow falls on what lies behind, so the owner draws when a view with one comes or goes.
         if (enable && !(state & sfShadow)) drawView();
-        else owner->drawView();
+        else drawUnderRect(shadowedBounds());
         if (options & ofSelectable) owner->resetCurrent();
         break;
     case sfShadow:
-        owner->drawView();
+        drawUnderRect(getBounds().Union(TRect(origin, origin + size + shadowSize)));
         break;
     case sfFocused:
         message(owner, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
@@ -442,7 +470,7 @@ void TView::putInFrontOf(TView* target) {
     owner->unlink(this);
     owner->link(this, target);
     if (state & sfVisible) {
-        if (state & sfShadow) owner->drawView();
+        if (state & sfShadow) drawUnderRect(shadowedBounds());
         else drawView();
     }
     if (options & ofSelectable) owner->resetCurrent();

@@ -160,7 +160,14 @@ protected:
     void writeCells(int x, int y, int count, const TScreenCell* cells);
     friend class TGroup;
 
+    // The view's bounds with its shadow, in the owner's coordinates.
+    TRect shadowedBounds() const;
+    // Redraws what the owner shows in r (owner coordinates), touching no cell outside it.
+    void drawUnderRect(const TRect& r) const;
+
 private:
+    // Screen cells outside this rectangle are not written; drawUnderRect narrows it for a while.
+    static TRect drawClip;
     // Passes the cells of row y between columns x1 and x2 (local) to the screen, leaving out what views in
     // front cover, in shadow colours where shade is set or they fall in a shadow; with cells null it only
     // reports whether any cell would reach the screen.

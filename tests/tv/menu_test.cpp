@@ -118,3 +118,17 @@ TEST_F(AppTest, StatusLineFollowsTheHelpContextOfTheFocusedView) {
     key(kbF7); // not bound in this context
     EXPECT_EQ(app->commands, (std::vector<uint16_t>{cmBigThing}));
 }
+
+TEST_F(AppTest, ClosingAMenuRepaintsOnlyTheCellsItCovered) {
+    // Text written straight onto a view lasts until that view itself is redrawn.
+    auto* top = new TView(TRect(40, 0, 60, 1));
+    app->insert(top);
+    top->writeStr(0, 0, "written", 1);
+    driver.postKey(kbAltF);
+    driver.postKey(kbEsc);
+    driver.postKey(kbEsc);
+    run();
+    EXPECT_EQ(driver.text(40, 0, 7), "written");
+    EXPECT_EQ(driver.text(4, 3, 10), "░░░░░░░░░░"); // the box and its shadow are gone
+    EXPECT_EQ(driver.attrAt(20, 4), 0x71);
+}
