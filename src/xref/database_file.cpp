@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -51,10 +52,7 @@ int writeFailureCountdown = 0;
 // ---- Varints: 7 bits a byte, low group first, high bit set on every byte but the last. ----
 
 std::size_t varintSize(std::uint64_t v) {
-    std::size_t n = 1;
-    for (; v >= 0x80; v >>= 7)
-        ++n;
-    return n;
+    return (static_cast<std::size_t>(std::bit_width(v | 1)) + 6) / 7;
 }
 
 std::uint64_t zigzag(std::int64_t v) {
@@ -71,9 +69,12 @@ struct SizeCounter {
 struct ByteAppender {
     std::string& out;
     void put(std::uint64_t v) {
+        char bytes[10];
+        std::size_t n = 0;
         for (; v >= 0x80; v >>= 7)
-            out.push_back(static_cast<char>(v | 0x80));
-        out.push_back(static_cast<char>(v));
+            bytes[n++] = static_cast<char>(v | 0x80);
+        bytes[n++] = static_cast<char>(v);
+        out.append(bytes, n);
     }
 };
 

@@ -41,6 +41,11 @@ bool nameBefore(const TokenEntry* a, const TokenEntry* b) {
 } // namespace
 
 void LineStartTable::moveGapTo(std::uint32_t index) {
+    // The usual move is one place (each newline is delivered more than once), done value by value.
+    while (index < gapStart && gapStart - index <= 4)
+        items[--gapEnd] = items[--gapStart];
+    while (index > gapStart && index - gapStart <= 4)
+        items[gapStart++] = items[gapEnd++];
     if (index < gapStart) {
         std::uint32_t n = gapStart - index;
         std::memmove(items + gapEnd - n, items + index, sizeof(std::uint32_t) * n);
