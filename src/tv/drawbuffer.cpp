@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-TDrawBuffer::TDrawBuffer() : cells(maxViewWidth) {}
-
 void TDrawBuffer::moveChar(int indent, TCellChar c, uint8_t attr, int count) {
     for (int i = std::max(indent, 0); i < std::min(indent + count, maxViewWidth); ++i) {
         if (c != 0) cells[i].ch = c;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+#include <array>
 
 #include "tv/text.h"
 
@@ -15,7 +15,6 @@ public:
     // Wide enough for any view the terminal can show; writes past the end are dropped.
     static constexpr int maxViewWidth = 1024;
 
-    TDrawBuffer();
 
     // count copies of c from indent; c == 0 keeps the characters, attr == 0 keeps the attributes.
     void moveChar(int indent, TCellChar c, uint8_t attr, int count);
@@ -33,5 +32,6 @@ public:
     const TScreenCell& operator[](int i) const { return cells[static_cast<size_t>(i)]; }
 
 private:
-    std::vector<TScreenCell> cells;
+    // On the stack: views fill one for every line they draw.
+    std::array<TScreenCell, maxViewWidth> cells{};
 };

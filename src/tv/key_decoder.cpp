@@ -270,6 +270,9 @@ void KeyDecoder::decodeCsi(std::string_view params, char final, bool alt) {
     case 'Q':
     case 'R':
     case 'S': pushKey(functionKey(final - 'P' + 1, mods), shiftState(mods)); return;
+    case '^': // rxvt's form of Ctrl with the editing and function keys
+        mods |= modCtrl;
+        [[fallthrough]];
     case '~':
         switch (p1) {
         case 1:

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ArrowsNormalAndKeypadMode", "\x1b[A\x1bOB\x1b[C\x1bOD", {kbUp, kbDown, kbRight, kbLeft}},
         KeyCase{"HomeEndThreeWays", "\x1b[H\x1bOF\x1b[1~\x1b[4~", {kbHome, kbEnd, kbHome, kbEnd}},
         KeyCase{"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kbIns, kbDel, kbPgUp, kbPgDn}},
-        KeyCase{"CtrlPageKeys", "\x1b[5;5~\x1b[6;5~", {kbCtrlPgUp, kbCtrlPgDn}},
+        KeyCase{"CtrlPageKeys", "\x1b[5;5~\x1b[6;5~\x1b[5^", {kbCtrlPgUp, kbCtrlPgDn, kbCtrlPgUp}},
         KeyCase{"FunctionKeys", "\x1bOP\x1bOS\x1b[15~\x1b[21~", {kbF1, kbF4, kbF5, kbF10}},
         KeyCase{"AltF3FromXterm", "\x1b[1;3R", {kbAltF3}},
         KeyCase{"AltF3AsEscPrefix", "\x1b\x1bOR", {kbAltF3}},

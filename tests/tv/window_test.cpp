@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "tv/frame.h"
+#include "tv/scrollbar.h"
 
 TEST_F(AppTest, FramedWindowShowsTitleNumberAndBoxesAtItsBounds) {
     openWindow(TRect(2, 1, 32, 6), "Hello", 1);
@@ -94,4 +95,14 @@ TEST_F(AppTest, MouseMovesAndSizesTheWindowByItsFrame) {
     driver.postClick({15 + 3, 6});
     run();
     EXPECT_EQ(deskTop->current, nullptr);
+}
+
+TEST_F(AppTest, StandardScrollBarsLieOnTheFrame) {
+    TWindow* w = openWindow(TRect(0, 0, 30, 10), "S", 1);
+    TScrollBar* v = w->standardScrollBar(sbVertical | sbHandleKeyboard);
+    TScrollBar* h = w->standardScrollBar(sbHorizontal);
+    EXPECT_EQ(v->getBounds(), TRect(29, 1, 30, 9));
+    EXPECT_EQ(h->getBounds(), TRect(2, 9, 28, 10));
+    EXPECT_TRUE(v->options & ofPostProcess);
+    EXPECT_FALSE(h->options & ofPostProcess);
 }

@@ -2,7 +2,7 @@
 # Drives the demo on the ncurses driver in tmux: frame glyphs, a key, a mouse click, and the terminal
 # given back at the end. Argument: the demo binary.
 set -u
-demo=$1
+demo=$(realpath "$1")
 work=$(mktemp -d)
 server=tvsmoke$$
 tm() { tmux -u -L "$server" -f /dev/null "$@"; }
