@@ -71,7 +71,7 @@ TEST_F(ProgressDialogTest, ScanDialogChangesEveryFiftyLinesWithFileAndTotalColum
     deskTop->remove(&dialog);
 }
 
-TEST_F(ProgressDialogTest, LoadDialogShowsPercentagesBeforeItsCaption) {
+TEST_F(ProgressDialogTest, LoadDialogShowsPercentagesLeftOfItsCaption) {
     LoadProgressDialog dialog("Retrieving shop.brv");
     deskTop->insert(&dialog);
     dialog.showCaption();
