@@ -106,3 +106,18 @@ TEST_F(AppTest, StandardScrollBarsLieOnTheFrame) {
     EXPECT_TRUE(v->options & ofPostProcess);
     EXPECT_FALSE(h->options & ofPostProcess);
 }
+
+TEST_F(AppTest, ResizeCommandMovesAndSizesWithTheKeyboard) {
+    TWindow* w = openWindow(TRect(10, 3, 40, 12), "K", 1);
+    driver.postCommand(cmResize);
+    for (uint16_t k : {kbRight, kbRight, kbDown}) driver.postKey(k);
+    driver.postKey(kbRight, kbShift); // Shift sizes instead of moving
+    driver.postKey(kbEnter);
+    run();
+    EXPECT_EQ(w->getBounds(), TRect(12, 4, 43, 13));
+    driver.postCommand(cmResize);
+    driver.postKey(kbLeft);
+    driver.postKey(kbEsc); // Esc puts it back where it was
+    run();
+    EXPECT_EQ(w->getBounds(), TRect(12, 4, 43, 13));
+}
