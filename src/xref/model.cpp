@@ -28,8 +28,10 @@ std::uint64_t hashName(std::string_view text) {
         h = (h ^ word) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
+    // Built in a register: a short memcpy into a word stalls on the byte stores it forwards from.
     std::uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
+    for (std::size_t i = 0; i < n; ++i)
+        tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 29);
 }
