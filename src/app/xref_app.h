@@ -70,7 +70,9 @@ extern TView* bannerView;
 
 // Writes the banner text at column 10 of bannerView in the given palette index (12 at start-up).
 void drawBanner(std::uint8_t color);
-// Writes text at column 0 of bannerView in palette index 1 (the identifier counts of -md and Alt-D).
+// Writes text at column 0 of bannerView in palette index 1 (the identifier counts of -md and Alt-D),
+// after blanking columns 0 to 9 so a shorter count leaves no digits of a longer one; lost at the next
+// redraw of the top line.
 void writeTopLineText(std::string_view text);
 
 // The whole browser program: the screen on the terminal, the command line, About when there are no
