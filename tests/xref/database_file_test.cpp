@@ -199,6 +199,52 @@ TEST_F(DatabaseFile, ADatabaseBeyondTheCompactLayoutRoundTripsThroughTheWideOne)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(DatabaseFile, EachFieldBeyondSixteenBitsSelectsTheWideLayout) {
+    struct Case {
+        const char* what;
+        void (*grow)(XrefDatabase&);
+    };
+    const Case cases[] = {
+        {"identifiers",
+         [](XrefDatabase& db) {
+             for (int i = 0; i < 65536; ++i)
+                 db.addOccurrence("n" + std::to_string(i), 1);
+         }},
+        {"references",
+         [](XrefDatabase& db) {
+             for (int i = 0; i < 65536; ++i)
+                 db.addOccurrence("often", 1);
+         }},
+        {"line starts",
+         [](XrefDatabase& db) {
+             for (std::uint32_t l = 0; l < 65536; ++l)
+                 db.files->entry(0)->addLineStart(l, l);
+         }},
+        {"files",
+         [](XrefDatabase& db) {
+             for (int f = 0; f < 65536; ++f)
+                 addFile(db, "f.c", 1);
+             db.addOccurrence("last", 0);
+         }},
+        {"line", [](XrefDatabase& db) { db.addOccurrence("deep", 65536); }},
+        {"stamp", [](XrefDatabase& db) { db.files->entry(0)->timeStamp = -2147483649LL; }},
+    };
+    for (const Case& c : cases) {
+        XrefDatabase db;
+        fillExample(db);
+        EXPECT_TRUE(fitsCompactLayout(db)) << c.what;
+        c.grow(db);
+        db.commitAll();
+        EXPECT_FALSE(fitsCompactLayout(db)) << c.what;
+        std::string bytes = saved(db);
+        EXPECT_EQ(bytes.substr(0, 35), "C XReference Data File Version 2.0 ") << c.what;
+        XrefDatabase back;
+        ASSERT_TRUE(loadBytes(back, bytes)) << c.what;
+        EXPECT_EQ(describe(back), describe(db)) << c.what;
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) {
     struct Case {
         std::size_t offset;
