@@ -34,14 +34,20 @@ char TButton::hotKey() const {
                : 0;
 }
 
-void TButton::draw() { drawState(false); }
+void TButton::draw() {
+    drawState(false);
+}
 
 void TButton::drawState(bool down) {
     TAttrPair colors;
-    if (state & sfDisabled) colors = getColor(0x0404);
-    else if ((state & sfSelected) && (state & sfActive)) colors = getColor(0x0703);
-    else if (amDefault) colors = getColor(0x0602);
-    else colors = getColor(0x0501);
+    if (state & sfDisabled)
+        colors = getColor(0x0404);
+    else if ((state & sfSelected) && (state & sfActive))
+        colors = getColor(0x0703);
+    else if (amDefault)
+        colors = getColor(0x0602);
+    else
+        colors = getColor(0x0501);
     uint8_t shadow = static_cast<uint8_t>(getColor(8));
     int bodyWidth = size.x - 1;
     TDrawBuffer b;
@@ -95,8 +101,9 @@ void TButton::handleEvent(TEvent& event) {
     case evKeyDown: {
         char c = hotKey();
         uint8_t typed = static_cast<uint8_t>(std::toupper(event.keyDown.charScan.charCode));
-        bool byHotKey = c != 0 && (event.keyDown.keyCode == getAltCode(c) ||
-                                   (owner && owner->phase == TGroup::phPostProcess && typed == static_cast<uint8_t>(c)));
+        bool byHotKey =
+            c != 0 && (event.keyDown.keyCode == getAltCode(c) ||
+                       (owner && owner->phase == TGroup::phPostProcess && typed == static_cast<uint8_t>(c)));
         bool bySpace = (state & sfFocused) && event.keyDown.charScan.charCode == ' ';
         if ((byHotKey || bySpace) && !(state & sfDisabled)) {
             press();

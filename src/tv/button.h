@@ -6,7 +6,13 @@
 
 #include "tv/view.h"
 
-enum : uint8_t { bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBroadcast = 0x04, bfGrabFocus = 0x08 };
+enum : uint8_t {
+    bfNormal = 0x00,
+    bfDefault = 0x01,
+    bfLeftJust = 0x02,
+    bfBroadcast = 0x04,
+    bfGrabFocus = 0x08
+};
 
 class TButton : public TView {
 public:

@@ -28,18 +28,40 @@ public:
     TCommandSet() = default;
 
     bool has(int cmd) const { return cmd >= 0 && cmd <= 255 && bits.test(static_cast<size_t>(cmd)); }
-    void enableCmd(int cmd) { if (cmd >= 0 && cmd <= 255) bits.set(static_cast<size_t>(cmd)); }
-    void disableCmd(int cmd) { if (cmd >= 0 && cmd <= 255) bits.reset(static_cast<size_t>(cmd)); }
+    void enableCmd(int cmd) {
+        if (cmd >= 0 && cmd <= 255) bits.set(static_cast<size_t>(cmd));
+    }
+    void disableCmd(int cmd) {
+        if (cmd >= 0 && cmd <= 255) bits.reset(static_cast<size_t>(cmd));
+    }
     void enableCmd(const TCommandSet& s) { bits |= s.bits; }
     void disableCmd(const TCommandSet& s) { bits &= ~s.bits; }
     bool isEmpty() const { return bits.none(); }
 
-    TCommandSet& operator+=(int cmd) { enableCmd(cmd); return *this; }
-    TCommandSet& operator-=(int cmd) { disableCmd(cmd); return *this; }
-    TCommandSet& operator+=(const TCommandSet& s) { enableCmd(s); return *this; }
-    TCommandSet& operator-=(const TCommandSet& s) { disableCmd(s); return *this; }
-    friend TCommandSet operator&(TCommandSet a, const TCommandSet& b) { a.bits &= b.bits; return a; }
-    friend TCommandSet operator|(TCommandSet a, const TCommandSet& b) { a.bits |= b.bits; return a; }
+    TCommandSet& operator+=(int cmd) {
+        enableCmd(cmd);
+        return *this;
+    }
+    TCommandSet& operator-=(int cmd) {
+        disableCmd(cmd);
+        return *this;
+    }
+    TCommandSet& operator+=(const TCommandSet& s) {
+        enableCmd(s);
+        return *this;
+    }
+    TCommandSet& operator-=(const TCommandSet& s) {
+        disableCmd(s);
+        return *this;
+    }
+    friend TCommandSet operator&(TCommandSet a, const TCommandSet& b) {
+        a.bits &= b.bits;
+        return a;
+    }
+    friend TCommandSet operator|(TCommandSet a, const TCommandSet& b) {
+        a.bits |= b.bits;
+        return a;
+    }
     friend bool operator==(const TCommandSet&, const TCommandSet&) = default;
 
 private:

@@ -22,7 +22,9 @@ TDeskTop::TDeskTop(const TRect& bounds) : TGroup(bounds) {
     if (background) insert(background);
 }
 
-TBackground* TDeskTop::initBackground(TRect r) { return new TBackground(r, defaultBkgrnd); }
+TBackground* TDeskTop::initBackground(TRect r) {
+    return new TBackground(r, defaultBkgrnd);
+}
 
 void TDeskTop::handleEvent(TEvent& event) {
     TGroup::handleEvent(event);

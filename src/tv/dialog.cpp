@@ -53,4 +53,6 @@ void TDialog::handleEvent(TEvent& event) {
     }
 }
 
-bool TDialog::valid(uint16_t command) { return command == cmCancel || TWindow::valid(command); }
+bool TDialog::valid(uint16_t command) {
+    return command == cmCancel || TWindow::valid(command);
+}

@@ -1,9 +1,9 @@
 // One line of cells that a view fills before writing it to the screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
-#include <array>
 
 #include "tv/text.h"
 
@@ -14,7 +14,6 @@ class TDrawBuffer {
 public:
     // Wide enough for any view the terminal can show; writes past the end are dropped.
     static constexpr int maxViewWidth = 1024;
-
 
     // count copies of c from indent; c == 0 keeps the characters, attr == 0 keeps the attributes.
     void moveChar(int indent, TCellChar c, uint8_t attr, int count);

@@ -22,11 +22,11 @@ enum : uint16_t { meMouseMoved = 0x01, meDoubleClick = 0x02, meWheelUp = 0x04, m
 // clang-format on
 
 struct MouseEventType {
-    TPoint where;            // screen cell, global coordinates
-    uint16_t eventFlags;     // meDoubleClick, meMouseMoved, meWheelUp, meWheelDown
+    TPoint where;        // screen cell, global coordinates
+    uint16_t eventFlags; // meDoubleClick, meMouseMoved, meWheelUp, meWheelDown
     uint16_t controlKeyState;
-    uint8_t buttons;         // mbLeftButton | mbRightButton | mbMiddleButton
-    bool doubleClick;        // same as eventFlags & meDoubleClick
+    uint8_t buttons;  // mbLeftButton | mbRightButton | mbMiddleButton
+    bool doubleClick; // same as eventFlags & meDoubleClick
 };
 
 struct CharScanType {

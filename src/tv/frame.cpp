@@ -14,9 +14,9 @@ struct FrameGlyphs {
 };
 constexpr FrameGlyphs singleFrame{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 constexpr FrameGlyphs doubleFrame{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
-constexpr TCellChar closeIcon = 0xFE;      // small square
-constexpr TCellChar zoomIcon = 0x18;       // up arrow
-constexpr TCellChar unzoomIcon = 0x12;     // up-down arrow
+constexpr TCellChar closeIcon = 0xFE;  // small square
+constexpr TCellChar zoomIcon = 0x18;   // up arrow
+constexpr TCellChar unzoomIcon = 0x12; // up-down arrow
 
 } // namespace
 
@@ -31,7 +31,9 @@ TPalette& TFrame::getPalette() const {
     return palette;
 }
 
-TWindow* TFrame::window() const { return dynamic_cast<TWindow*>(owner); }
+TWindow* TFrame::window() const {
+    return dynamic_cast<TWindow*>(owner);
+}
 
 void TFrame::setState(uint16_t aState, bool enable) {
     TView::setState(aState, enable);

@@ -9,7 +9,9 @@ namespace {
 constexpr uint16_t focusedEvents = evKeyboard | evCommand;
 constexpr uint16_t positionalEvents = evMouse;
 
-bool inputExhausted() { return TScreen::driver && TScreen::driver->inputExhausted(); }
+bool inputExhausted() {
+    return TScreen::driver && TScreen::driver->inputExhausted();
+}
 
 } // namespace
 
@@ -73,7 +75,9 @@ void TGroup::unlink(TView* p) {
     p->next = nullptr;
 }
 
-void TGroup::insert(TView* p) { insertBefore(p, first()); }
+void TGroup::insert(TView* p) {
+    insertBefore(p, first());
+}
 
 void TGroup::insertBefore(TView* p, TView* target) {
     if (!p || p->owner || (target && target->owner != this)) return;
@@ -98,7 +102,10 @@ void TGroup::remove(TView* p) {
 
 int TGroup::subViewCount() const {
     int n = 0;
-    firstThat([&n](TView*) { ++n; return false; });
+    firstThat([&n](TView*) {
+        ++n;
+        return false;
+    });
     return n;
 }
 
@@ -112,7 +119,8 @@ int TGroup::indexOf(const TView* p) const {
 }
 
 TView* TGroup::firstMatch(uint16_t aState, uint16_t aOptions) const {
-    return firstThat([=](TView* p) { return (p->state & aState) == aState && (p->options & aOptions) == aOptions; });
+    return firstThat(
+        [=](TView* p) { return (p->state & aState) == aState && (p->options & aOptions) == aOptions; });
 }
 
 // ---- drawing
@@ -128,9 +136,13 @@ void TGroup::draw() {
     } while (p != last);
 }
 
-void TGroup::redraw() { draw(); }
+void TGroup::redraw() {
+    draw();
+}
 
-void TGroup::lock() { ++lockFlag; }
+void TGroup::lock() {
+    ++lockFlag;
+}
 
 void TGroup::unlock() {
     if (lockFlag > 0 && --lockFlag == 0 && drawPending) {
@@ -217,8 +229,10 @@ uint16_t TGroup::execute() {
 }
 
 void TGroup::endModal(uint16_t command) {
-    if (state & sfModal) endState = command;
-    else TView::endModal(command);
+    if (state & sfModal)
+        endState = command;
+    else
+        TView::endModal(command);
 }
 
 void TGroup::eventError(TEvent& event) {
@@ -226,7 +240,8 @@ void TGroup::eventError(TEvent& event) {
 }
 
 bool TGroup::valid(uint16_t command) {
-    if (command == cmReleasedFocus) return !current || !(current->options & ofValidate) || current->valid(command);
+    if (command == cmReleasedFocus)
+        return !current || !(current->options & ofValidate) || current->valid(command);
     return !firstThat([command](TView* p) { return !p->valid(command); });
 }
 
@@ -335,4 +350,6 @@ void TGroup::setCurrent(TView* p, selectMode mode) {
     unlock();
 }
 
-void TGroup::resetCurrent() { setCurrent(firstMatch(sfVisible, ofSelectable), normalSelect); }
+void TGroup::resetCurrent() {
+    setCurrent(firstMatch(sfVisible, ofSelectable), normalSelect);
+}

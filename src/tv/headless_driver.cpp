@@ -32,7 +32,9 @@ bool HeadlessDriver::consumeResize() {
     return r;
 }
 
-void HeadlessDriver::postEvent(const TEvent& event) { queue.push_back(event); }
+void HeadlessDriver::postEvent(const TEvent& event) {
+    queue.push_back(event);
+}
 
 void HeadlessDriver::postKey(uint16_t keyCode, uint16_t controlKeyState) {
     TEvent e;
@@ -66,7 +68,8 @@ void HeadlessDriver::postMouse(uint16_t what, TPoint where, uint8_t buttons, boo
     e.mouse.where = where;
     e.mouse.buttons = what == evMouseUp ? 0 : buttons;
     e.mouse.doubleClick = doubleClick;
-    e.mouse.eventFlags = static_cast<uint16_t>((doubleClick ? meDoubleClick : 0) | (what == evMouseMove ? meMouseMoved : 0));
+    e.mouse.eventFlags =
+        static_cast<uint16_t>((doubleClick ? meDoubleClick : 0) | (what == evMouseMove ? meMouseMoved : 0));
     e.mouse.controlKeyState = 0;
     postEvent(e);
 }
@@ -130,24 +133,31 @@ std::string HeadlessDriver::text(int x, int y, int count) const {
     std::string out;
     const TScreenBuffer& b = TScreen::buffer;
     if (y < 0 || y >= b.height()) return out;
-    for (int i = std::max(x, 0); i < std::min(x + count, b.width()); ++i) appendUtf8(out, cellToUnicode(b.at(i, y).ch));
+    for (int i = std::max(x, 0); i < std::min(x + count, b.width()); ++i)
+        appendUtf8(out, cellToUnicode(b.at(i, y).ch));
     return out;
 }
 
-std::string HeadlessDriver::rowText(int y) const { return text(0, y, TScreen::buffer.width()); }
+std::string HeadlessDriver::rowText(int y) const {
+    return text(0, y, TScreen::buffer.width());
+}
 
 std::vector<uint8_t> HeadlessDriver::rowAttrs(int y) const {
     std::vector<uint8_t> out;
     const TScreenBuffer& b = TScreen::buffer;
     if (y < 0 || y >= b.height()) return out;
-    for (int x = 0; x < b.width(); ++x) out.push_back(b.at(x, y).attr);
+    for (int x = 0; x < b.width(); ++x)
+        out.push_back(b.at(x, y).attr);
     return out;
 }
 
-uint8_t HeadlessDriver::attrAt(int x, int y) const { return TScreen::buffer.at(x, y).attr; }
+uint8_t HeadlessDriver::attrAt(int x, int y) const {
+    return TScreen::buffer.at(x, y).attr;
+}
 
 std::string HeadlessDriver::screenText() const {
     std::string out;
-    for (int y = 0; y < TScreen::buffer.height(); ++y) out += rowText(y) + '\n';
+    for (int y = 0; y < TScreen::buffer.height(); ++y)
+        out += rowText(y) + '\n';
     return out;
 }

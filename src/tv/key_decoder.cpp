@@ -39,15 +39,24 @@ uint16_t shiftState(int mods) {
 uint16_t modifiedKey(uint16_t base, int mods) {
     if (mods & modCtrl) {
         switch (base) {
-        case kbLeft: return kbCtrlLeft;
-        case kbRight: return kbCtrlRight;
-        case kbHome: return kbCtrlHome;
-        case kbEnd: return kbCtrlEnd;
-        case kbPgUp: return kbCtrlPgUp;
-        case kbPgDn: return kbCtrlPgDn;
-        case kbDel: return kbCtrlDel;
-        case kbIns: return kbCtrlIns;
-        default: break;
+        case kbLeft:
+            return kbCtrlLeft;
+        case kbRight:
+            return kbCtrlRight;
+        case kbHome:
+            return kbCtrlHome;
+        case kbEnd:
+            return kbCtrlEnd;
+        case kbPgUp:
+            return kbCtrlPgUp;
+        case kbPgDn:
+            return kbCtrlPgDn;
+        case kbDel:
+            return kbCtrlDel;
+        case kbIns:
+            return kbCtrlIns;
+        default:
+            break;
         }
     }
     if (mods & modShift) {
@@ -109,7 +118,8 @@ void KeyDecoder::feed(std::string_view bytes, uint64_t nowMs) {
 
 void KeyDecoder::tick(uint64_t nowMs) {
     if (!pending.empty() && nowMs - pendingSince >= escDelayMs)
-        while (!pending.empty()) decodeOne(nowMs, true);
+        while (!pending.empty())
+            decodeOne(nowMs, true);
     if (held) {
         uint64_t delay = repeating ? TEventQueue::repeatDelay : TEventQueue::doubleDelay;
         if (nowMs - lastMouseTime >= delay) {
@@ -160,8 +170,10 @@ bool KeyDecoder::decodeOne(uint64_t nowMs, bool flush) {
                 auto ch = static_cast<unsigned char>(pending[i]);
                 if (ch >= 0x40 && ch <= 0x7E) {
                     std::string_view params(pending.data() + start + 1, i - start - 1);
-                    if (!params.empty() && params[0] == '<') decodeSgrMouse(params.substr(1), ch == 'm', nowMs);
-                    else decodeCsi(params, static_cast<char>(ch), alt);
+                    if (!params.empty() && params[0] == '<')
+                        decodeSgrMouse(params.substr(1), ch == 'm', nowMs);
+                    else
+                        decodeCsi(params, static_cast<char>(ch), alt);
                     pending.erase(0, i + 1);
                     return true;
                 }
@@ -205,23 +217,35 @@ bool KeyDecoder::decodeOne(uint64_t nowMs, bool flush) {
             pending.erase(0, 1 + static_cast<size_t>(len));
             return true;
         }
-        if (uint16_t code = getAltCode(c)) pushKey(code, kbAltShift);
-        else if (k == 0x0D || k == 0x0A) pushKey(kbEnter, kbAltShift);
-        else if (k == 0x7F || k == 0x08) pushKey(kbBack, kbAltShift);
-        else if (k >= 0x20) pushKey(keyCodeOf(c), kbAltShift, k);
+        if (uint16_t code = getAltCode(c))
+            pushKey(code, kbAltShift);
+        else if (k == 0x0D || k == 0x0A)
+            pushKey(kbEnter, kbAltShift);
+        else if (k == 0x7F || k == 0x08)
+            pushKey(kbBack, kbAltShift);
+        else if (k >= 0x20)
+            pushKey(keyCodeOf(c), kbAltShift, k);
         pending.erase(0, 2);
         return true;
     }
     if (b < 0x80) {
         switch (b) {
         case 0x0D:
-        case 0x0A: pushKey(kbEnter); break;
-        case 0x09: pushKey(kbTab); break;
+        case 0x0A:
+            pushKey(kbEnter);
+            break;
+        case 0x09:
+            pushKey(kbTab);
+            break;
         case 0x7F:
-        case 0x08: pushKey(kbBack); break;
+        case 0x08:
+            pushKey(kbBack);
+            break;
         default:
-            if (b >= 0x20) pushKey(keyCodeOf(static_cast<char>(b)), 0, b);
-            else if (b >= 0x01 && b <= 0x1A) pushKey(b, kbCtrlShift);
+            if (b >= 0x20)
+                pushKey(keyCodeOf(static_cast<char>(b)), 0, b);
+            else if (b >= 0x01 && b <= 0x1A)
+                pushKey(b, kbCtrlShift);
             break;
         }
         pending.erase(0, 1);
@@ -259,43 +283,82 @@ void KeyDecoder::decodeCsi(std::string_view params, char final, bool alt) {
     if (alt) mods |= modAlt;
     uint16_t base = 0;
     switch (final) {
-    case 'A': base = kbUp; break;
-    case 'B': base = kbDown; break;
-    case 'C': base = kbRight; break;
-    case 'D': base = kbLeft; break;
-    case 'H': base = kbHome; break;
-    case 'F': base = kbEnd; break;
-    case 'Z': pushKey(kbShiftTab, kbShift); return;
+    case 'A':
+        base = kbUp;
+        break;
+    case 'B':
+        base = kbDown;
+        break;
+    case 'C':
+        base = kbRight;
+        break;
+    case 'D':
+        base = kbLeft;
+        break;
+    case 'H':
+        base = kbHome;
+        break;
+    case 'F':
+        base = kbEnd;
+        break;
+    case 'Z':
+        pushKey(kbShiftTab, kbShift);
+        return;
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': pushKey(functionKey(final - 'P' + 1, mods), shiftState(mods)); return;
+    case 'S':
+        pushKey(functionKey(final - 'P' + 1, mods), shiftState(mods));
+        return;
     case '^': // rxvt's form of Ctrl with the editing and function keys
         mods |= modCtrl;
         [[fallthrough]];
     case '~':
         switch (p1) {
         case 1:
-        case 7: base = kbHome; break;
-        case 2: base = kbIns; break;
-        case 3: base = kbDel; break;
+        case 7:
+            base = kbHome;
+            break;
+        case 2:
+            base = kbIns;
+            break;
+        case 3:
+            base = kbDel;
+            break;
         case 4:
-        case 8: base = kbEnd; break;
-        case 5: base = kbPgUp; break;
-        case 6: base = kbPgDn; break;
-        case 11: case 12: case 13: case 14: case 15:
+        case 8:
+            base = kbEnd;
+            break;
+        case 5:
+            base = kbPgUp;
+            break;
+        case 6:
+            base = kbPgDn;
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
             pushKey(functionKey(p1 - 10, mods), shiftState(mods));
             return;
-        case 17: case 18: case 19: case 20: case 21:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
             pushKey(functionKey(p1 - 11, mods), shiftState(mods));
             return;
-        case 23: case 24:
+        case 23:
+        case 24:
             pushKey(functionKey(p1 - 12, mods), shiftState(mods));
             return;
-        default: return;
+        default:
+            return;
         }
         break;
-    default: return; // a sequence we do not use (focus reports, device answers)
+    default:
+        return; // a sequence we do not use (focus reports, device answers)
     }
     pushKey(modifiedKey(base, mods), shiftState(mods));
 }
@@ -303,18 +366,35 @@ void KeyDecoder::decodeCsi(std::string_view params, char final, bool alt) {
 void KeyDecoder::decodeSs3(char final, bool alt) {
     int mods = alt ? modAlt : 0;
     switch (final) {
-    case 'A': pushKey(kbUp, shiftState(mods)); break;
-    case 'B': pushKey(kbDown, shiftState(mods)); break;
-    case 'C': pushKey(kbRight, shiftState(mods)); break;
-    case 'D': pushKey(kbLeft, shiftState(mods)); break;
-    case 'H': pushKey(kbHome, shiftState(mods)); break;
-    case 'F': pushKey(kbEnd, shiftState(mods)); break;
-    case 'M': pushKey(kbEnter, shiftState(mods)); break;
+    case 'A':
+        pushKey(kbUp, shiftState(mods));
+        break;
+    case 'B':
+        pushKey(kbDown, shiftState(mods));
+        break;
+    case 'C':
+        pushKey(kbRight, shiftState(mods));
+        break;
+    case 'D':
+        pushKey(kbLeft, shiftState(mods));
+        break;
+    case 'H':
+        pushKey(kbHome, shiftState(mods));
+        break;
+    case 'F':
+        pushKey(kbEnd, shiftState(mods));
+        break;
+    case 'M':
+        pushKey(kbEnter, shiftState(mods));
+        break;
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': pushKey(functionKey(final - 'P' + 1, mods), shiftState(mods)); break;
-    default: break;
+    case 'S':
+        pushKey(functionKey(final - 'P' + 1, mods), shiftState(mods));
+        break;
+    default:
+        break;
     }
 }
 

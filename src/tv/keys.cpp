@@ -61,9 +61,9 @@ uint16_t ctrlToArrow(uint16_t keyCode) {
         uint16_t ctrl;
         uint16_t arrow;
     } table[] = {
-        {kbCtrlS, kbLeft}, {kbCtrlD, kbRight}, {kbCtrlE, kbUp},   {kbCtrlX, kbDown}, {kbCtrlA, kbHome},
-        {kbCtrlF, kbEnd},  {kbCtrlG, kbDel},   {kbCtrlV, kbIns},  {kbCtrlR, kbPgUp}, {kbCtrlC, kbPgDn},
-        {kbCtrlH, kbBack},
+        {kbCtrlS, kbLeft}, {kbCtrlD, kbRight}, {kbCtrlE, kbUp},   {kbCtrlX, kbDown},
+        {kbCtrlA, kbHome}, {kbCtrlF, kbEnd},   {kbCtrlG, kbDel},  {kbCtrlV, kbIns},
+        {kbCtrlR, kbPgUp}, {kbCtrlC, kbPgDn},  {kbCtrlH, kbBack},
     };
     for (const auto& row : table)
         if ((keyCode & 0xFF) == row.ctrl && (keyCode >> 8) == 0) return row.arrow;

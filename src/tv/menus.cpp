@@ -15,10 +15,13 @@ constexpr TCellChar boxTopLeft = 0xDA, boxTopRight = 0xBF, boxBottomLeft = 0xC0,
 constexpr TCellChar boxHorizontal = 0xC4, boxVertical = 0xB3, boxTeeLeft = 0xC3, boxTeeRight = 0xB4;
 constexpr TCellChar subMenuArrow = 0x10;
 
-bool inputExhausted() { return TScreen::driver && TScreen::driver->inputExhausted(); }
+bool inputExhausted() {
+    return TScreen::driver && TScreen::driver->inputExhausted();
+}
 
 TMenuItem* lastItem(TMenuItem* i) {
-    while (i->next) i = i->next;
+    while (i->next)
+        i = i->next;
     return i;
 }
 
@@ -28,17 +31,21 @@ TMenuItem* lastItem(TMenuItem* i) {
 
 TMenuItem::TMenuItem(std::string_view aName, uint16_t aCommand, uint16_t aKeyCode, uint16_t aHelpCtx,
                      std::string_view p, TMenuItem* aNext)
-    : next(aNext), name(aName), command(aCommand), disabled(!TView::commandEnabled(aCommand)), keyCode(aKeyCode),
-      helpCtx(aHelpCtx), param(p), subMenu(nullptr) {}
+    : next(aNext), name(aName), command(aCommand), disabled(!TView::commandEnabled(aCommand)),
+      keyCode(aKeyCode), helpCtx(aHelpCtx), param(p), subMenu(nullptr) {}
 
 TMenuItem::TMenuItem(std::string_view aName, uint16_t aKeyCode, TMenu& aSubMenu, uint16_t aHelpCtx,
                      TMenuItem* aNext)
     : next(aNext), name(aName), command(0), disabled(false), keyCode(aKeyCode), helpCtx(aHelpCtx),
       subMenu(&aSubMenu) {}
 
-TMenuItem::~TMenuItem() { delete subMenu; }
+TMenuItem::~TMenuItem() {
+    delete subMenu;
+}
 
-void TMenuItem::append(TMenuItem* aNext) { lastItem(this)->next = aNext; }
+void TMenuItem::append(TMenuItem* aNext) {
+    lastItem(this)->next = aNext;
+}
 
 char TMenuItem::hotLetter() const {
     size_t at = name.find('~');
@@ -53,7 +60,8 @@ TSubMenu::TSubMenu(std::string_view aName, uint16_t aKeyCode, uint16_t aHelpCtx)
 TSubMenu& operator+(TSubMenu& s, TMenuItem& i) {
     // Items go into the last submenu of the chain.
     TMenuItem* sub = &s;
-    while (sub->next) sub = sub->next;
+    while (sub->next)
+        sub = sub->next;
     TMenu* m = sub->subMenu;
     if (!m->items) {
         m->items = &i;
@@ -74,7 +82,9 @@ TMenuItem& operator+(TMenuItem& i1, TMenuItem& i2) {
     return i1;
 }
 
-TMenuItem& newLine() { return *new TMenuItem("", cmValid, kbNoKey, hcNoContext); }
+TMenuItem& newLine() {
+    return *new TMenuItem("", cmValid, kbNoKey, hcNoContext);
+}
 
 TMenu::~TMenu() {
     while (items) {
@@ -166,9 +176,11 @@ void TMenuView::moveCurrent(bool forwards) {
             i = i->next ? i->next : menu->items;
         } else {
             TMenuItem* before = menu->items;
-            if (i == menu->items) before = lastItem(menu->items);
+            if (i == menu->items)
+                before = lastItem(menu->items);
             else
-                while (before->next != i) before = before->next;
+                while (before->next != i)
+                    before = before->next;
             i = before;
         }
     } while (i->isSeparator() && i != start);
@@ -270,33 +282,65 @@ uint16_t TMenuView::execute() {
             uint16_t key = ctrlToArrow(e.keyDown.keyCode);
             if (isBar()) {
                 switch (key) {
-                case kbLeft: moveCurrent(false); drawView(); break;
-                case kbRight: moveCurrent(true); drawView(); break;
+                case kbLeft:
+                    moveCurrent(false);
+                    drawView();
+                    break;
+                case kbRight:
+                    moveCurrent(true);
+                    drawView();
+                    break;
                 case kbDown:
-                case kbEnter: done = choose(current); if (current && current->subMenu) autoOpen = true; break;
+                case kbEnter:
+                    done = choose(current);
+                    if (current && current->subMenu) autoOpen = true;
+                    break;
                 case kbEsc:
-                case kbF10: done = true; break;
+                case kbF10:
+                    done = true;
+                    break;
                 default: {
                     char ch = e.keyDown.charScan.charCode ? static_cast<char>(e.keyDown.charScan.charCode)
                                                           : getAltChar(e.keyDown.keyCode);
-                    if (TMenuItem* byKey = subMenuByKey(e.keyDown.keyCode)) done = choose(byKey);
-                    else if (TMenuItem* item = findItem(ch)) done = choose(item);
-                    else if (TMenuItem* hot = hotKey(e.keyDown.keyCode)) done = choose(hot);
+                    if (TMenuItem* byKey = subMenuByKey(e.keyDown.keyCode))
+                        done = choose(byKey);
+                    else if (TMenuItem* item = findItem(ch))
+                        done = choose(item);
+                    else if (TMenuItem* hot = hotKey(e.keyDown.keyCode))
+                        done = choose(hot);
                     break;
                 }
                 }
             } else {
                 switch (key) {
-                case kbUp: moveCurrent(false); drawView(); break;
-                case kbDown: moveCurrent(true); drawView(); break;
-                case kbHome: current = nullptr; moveCurrent(true); drawView(); break;
-                case kbEnd: current = menu->items; moveCurrent(false); drawView(); break;
+                case kbUp:
+                    moveCurrent(false);
+                    drawView();
+                    break;
+                case kbDown:
+                    moveCurrent(true);
+                    drawView();
+                    break;
+                case kbHome:
+                    current = nullptr;
+                    moveCurrent(true);
+                    drawView();
+                    break;
+                case kbEnd:
+                    current = menu->items;
+                    moveCurrent(false);
+                    drawView();
+                    break;
                 case kbEnter:
-                    if (current && current->subMenu) result = openSubMenu();
-                    else done = choose(current);
+                    if (current && current->subMenu)
+                        result = openSubMenu();
+                    else
+                        done = choose(current);
                     if (result) done = true;
                     break;
-                case kbEsc: done = true; break;
+                case kbEsc:
+                    done = true;
+                    break;
                 case kbLeft:
                 case kbRight:
                     if (key == kbRight && current && current->subMenu) {
@@ -308,7 +352,8 @@ uint16_t TMenuView::execute() {
                         done = true;
                     }
                     break;
-                case kbF10: return parentMenu ? passBack(e) : 0;
+                case kbF10:
+                    return parentMenu ? passBack(e) : 0;
                 default: {
                     char ch = static_cast<char>(e.keyDown.charScan.charCode);
                     if (TMenuItem* item = findItem(ch)) {
@@ -317,7 +362,8 @@ uint16_t TMenuView::execute() {
                             result = openSubMenu();
                             done = result != 0;
                         }
-                    } else if (ch == 0 && parentMenu && (getAltChar(e.keyDown.keyCode) || e.keyDown.keyCode == kbAltSpace)) {
+                    } else if (ch == 0 && parentMenu &&
+                               (getAltChar(e.keyDown.keyCode) || e.keyDown.keyCode == kbAltSpace)) {
                         // Alt-letter: the bar may open another menu.
                         return passBack(e);
                     }
@@ -388,7 +434,9 @@ TMenuBar::TMenuBar(const TRect& bounds, TMenu* aMenu) : TMenuView(bounds, aMenu)
 
 TMenuBar::TMenuBar(const TRect& bounds, TSubMenu& aMenu) : TMenuBar(bounds, new TMenu(aMenu)) {}
 
-TMenuBar::~TMenuBar() { delete menu; }
+TMenuBar::~TMenuBar() {
+    delete menu;
+}
 
 TRect TMenuBar::getItemRect(TMenuItem* item) const {
     int x = 1;
@@ -410,7 +458,8 @@ void TMenuBar::draw() {
     for (TMenuItem* i = menu ? menu->items : nullptr; i; i = i->next) {
         TRect r = getItemRect(i);
         if (r.b.x > size.x) break;
-        TAttrPair colors = i == current ? (i->disabled ? selectedDisabled : selected) : (i->disabled ? disabled : normal);
+        TAttrPair colors =
+            i == current ? (i->disabled ? selectedDisabled : selected) : (i->disabled ? disabled : normal);
         b.moveChar(r.a.x, ' ', colors & 0xFF, r.b.x - r.a.x);
         b.moveCStr(r.a.x + 1, i->name, colors);
     }
@@ -469,7 +518,8 @@ void TMenuBox::draw() {
             frameLine(y, boxTeeLeft, boxHorizontal, boxTeeRight);
             continue;
         }
-        TAttrPair colors = i == current ? (i->disabled ? selectedDisabled : selected) : (i->disabled ? disabled : normal);
+        TAttrPair colors =
+            i == current ? (i->disabled ? selectedDisabled : selected) : (i->disabled ? disabled : normal);
         b.moveChar(0, boxVertical, frame, 1);
         b.moveChar(1, ' ', colors & 0xFF, size.x - 2);
         b.moveChar(size.x - 1, boxVertical, frame, 1);

@@ -31,8 +31,8 @@ uint16_t messageBoxRect(const TRect& r, std::string_view msg, uint16_t aOptions)
     int x = 0;
     for (const auto& b : buttons) {
         if (!(aOptions & b.flag)) continue;
-        made.push_back(new TButton(TRect(x, dialog->size.y - 3, x + 10, dialog->size.y - 1), b.text, b.command,
-                                   made.empty() ? bfDefault : bfNormal));
+        made.push_back(new TButton(TRect(x, dialog->size.y - 3, x + 10, dialog->size.y - 1), b.text,
+                                   b.command, made.empty() ? bfDefault : bfNormal));
         x += 12;
     }
     // The row of buttons is centred.

@@ -94,7 +94,7 @@ uint64_t nowMs() {
 }
 
 // CGA colour numbers to curses colour numbers.
-constexpr short cgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short cgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 } // namespace
@@ -165,7 +165,9 @@ TPoint NcursesDriver::size() const {
     return {COLS, LINES};
 }
 
-uint16_t NcursesDriver::colorMode() const { return colors ? smCO80 : smMono; }
+uint16_t NcursesDriver::colorMode() const {
+    return colors ? smCO80 : smMono;
+}
 
 short NcursesDriver::pairFor(uint8_t attr) {
     if (pairs[attr]) return pairs[attr];
@@ -236,8 +238,10 @@ void NcursesDriver::readInput(int timeoutMs) {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[512];
         ssize_t got = ::read(ttyFd, buf, sizeof buf);
-        if (got > 0) decoder.feed(std::string_view(buf, static_cast<size_t>(got)), nowMs());
-        else if (got == 0 || (errno != EINTR && errno != EAGAIN)) hungUp = true;
+        if (got > 0)
+            decoder.feed(std::string_view(buf, static_cast<size_t>(got)), nowMs());
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            hungUp = true;
     }
 }
 
@@ -257,8 +261,10 @@ bool NcursesDriver::pollEvent(TEvent& event, int timeoutMs) {
 void NcursesDriver::setMouseEnabled(bool enabled) {
     if (enabled == mouseOn || !terminalTaken) return;
     mouseOn = enabled;
-    if (enabled) writeAll(ttyFd, mouseOnSeq, sizeof mouseOnSeq - 1);
-    else writeAll(ttyFd, mouseOffSeq, sizeof mouseOffSeq - 1);
+    if (enabled)
+        writeAll(ttyFd, mouseOnSeq, sizeof mouseOnSeq - 1);
+    else
+        writeAll(ttyFd, mouseOffSeq, sizeof mouseOffSeq - 1);
 }
 
 bool NcursesDriver::consumeResize() {

@@ -91,7 +91,8 @@ TProgram::TProgram()
     options = 0;
     TRect r = getExtent();
     if ((deskTop = (createDeskTop ? createDeskTop : &TProgram::initDeskTop)(r))) insert(deskTop);
-    if ((statusLine = (createStatusLine ? createStatusLine : &TProgram::initStatusLine)(r))) insert(statusLine);
+    if ((statusLine = (createStatusLine ? createStatusLine : &TProgram::initStatusLine)(r)))
+        insert(statusLine);
     if ((menuBar = (createMenuBar ? createMenuBar : &TProgram::initMenuBar)(r))) insert(menuBar);
     drawView();
 }
@@ -114,9 +115,10 @@ void TProgram::shutDown() {
 
 TStatusLine* TProgram::initStatusLine(TRect r) {
     r.a.y = r.b.y - 1;
-    return new TStatusLine(r, *new TStatusDef(0, 0xFFFF) + *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit) +
-                                  *new TStatusItem("", kbF10, cmMenu) + *new TStatusItem("", kbAltF3, cmClose) +
-                                  *new TStatusItem("", kbF5, cmZoom) + *new TStatusItem("", kbCtrlF5, cmResize));
+    return new TStatusLine(r,
+                           *new TStatusDef(0, 0xFFFF) + *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit) +
+                               *new TStatusItem("", kbF10, cmMenu) + *new TStatusItem("", kbAltF3, cmClose) +
+                               *new TStatusItem("", kbF5, cmZoom) + *new TStatusItem("", kbCtrlF5, cmResize));
 }
 
 TMenuBar* TProgram::initMenuBar(TRect r) {
@@ -132,9 +134,15 @@ TDeskTop* TProgram::initDeskTop(TRect r) {
 
 void TProgram::initScreen() {
     switch (TScreen::screenMode & 0xFF) {
-    case smMono: appPalette = apMonochrome; break;
-    case smBW80: appPalette = apBlackWhite; break;
-    default: appPalette = apColor; break;
+    case smMono:
+        appPalette = apMonochrome;
+        break;
+    case smBW80:
+        appPalette = apBlackWhite;
+        break;
+    default:
+        appPalette = apColor;
+        break;
     }
 }
 
@@ -147,7 +155,9 @@ TPalette& TProgram::getPalette() const {
     return palettes[appPalette];
 }
 
-bool TProgram::canMoveFocus() { return !deskTop || deskTop->valid(cmReleasedFocus); }
+bool TProgram::canMoveFocus() {
+    return !deskTop || deskTop->valid(cmReleasedFocus);
+}
 
 uint16_t TProgram::executeDialog(TDialog* p, void* data) {
     uint16_t result = cmCancel;
@@ -186,20 +196,23 @@ void TProgram::getEvent(TEvent& event) {
         }
     }
     // The status line sees keys and its own clicks first, also while a dialog runs.
-    if (statusLine && ((event.what & evKeyDown) ||
-                       ((event.what & evMouseDown) && firstThat([&](TView* p) { return p->containsMouse(event); }) ==
-                                                          static_cast<TView*>(statusLine))))
+    if (statusLine &&
+        ((event.what & evKeyDown) || ((event.what & evMouseDown) && firstThat([&](TView* p) {
+                                                                        return p->containsMouse(event);
+                                                                    }) == static_cast<TView*>(statusLine))))
         statusLine->handleEvent(event);
 }
 
-void TProgram::putEvent(TEvent& event) { pending = event; }
+void TProgram::putEvent(TEvent& event) {
+    pending = event;
+}
 
 void TProgram::handleEvent(TEvent& event) {
     if (event.what == evKeyDown) {
         char c = getAltChar(event.keyDown.keyCode);
         if (c >= '1' && c <= '9') {
-            if (canMoveFocus() &&
-                message(deskTop, evBroadcast, cmSelectWindowNum, reinterpret_cast<void*>(static_cast<intptr_t>(c - '0'))))
+            if (canMoveFocus() && message(deskTop, evBroadcast, cmSelectWindowNum,
+                                          reinterpret_cast<void*>(static_cast<intptr_t>(c - '0'))))
                 clearEvent(event);
         }
     }
@@ -257,4 +270,6 @@ void TProgram::setScreenMode(uint16_t mode) {
     drawView();
 }
 
-void TProgram::run() { execute(); }
+void TProgram::run() {
+    execute();
+}

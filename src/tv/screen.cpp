@@ -18,7 +18,8 @@ void TScreenBuffer::write(int x, int y, int count, const TScreenCell* source) {
     if (y < 0 || y >= size.y) return;
     int from = std::max(x, 0);
     int to = std::min(x + count, size.x);
-    for (int i = from; i < to; ++i) cells[static_cast<size_t>(y * size.x + i)] = source[i - x];
+    for (int i = from; i < to; ++i)
+        cells[static_cast<size_t>(y * size.x + i)] = source[i - x];
 }
 
 void TScreen::setDriver(ScreenDriver* d) {

@@ -28,7 +28,8 @@ std::vector<std::string> wrap(std::string_view paragraph, int width) {
         size_t end = blank != std::string_view::npos && blank > 0 ? blank : cut;
         lines.emplace_back(paragraph.substr(0, end));
         size_t rest = end;
-        while (rest < paragraph.size() && paragraph[rest] == ' ') ++rest;
+        while (rest < paragraph.size() && paragraph[rest] == ' ')
+            ++rest;
         paragraph.remove_prefix(rest);
         if (paragraph.empty()) return lines;
     }
@@ -58,7 +59,8 @@ void TStaticText::draw() {
         if (centred) paragraph.remove_prefix(1);
         auto wrapped = wrap(paragraph, size.x);
         if (wrapped.empty()) wrapped.emplace_back();
-        for (auto& line : wrapped) lines.emplace_back(std::move(line), centred);
+        for (auto& line : wrapped)
+            lines.emplace_back(std::move(line), centred);
         start = end + 1;
     }
     TDrawBuffer b;

@@ -18,12 +18,14 @@ TStatusDef::~TStatusDef() {
 
 TStatusDef& operator+(TStatusDef& s1, TStatusItem& s2) {
     TStatusDef* def = &s1;
-    while (def->next) def = def->next;
+    while (def->next)
+        def = def->next;
     if (!def->items) {
         def->items = &s2;
     } else {
         TStatusItem* i = def->items;
-        while (i->next) i = i->next;
+        while (i->next)
+            i = i->next;
         i->next = &s2;
     }
     return s1;
@@ -31,7 +33,8 @@ TStatusDef& operator+(TStatusDef& s1, TStatusItem& s2) {
 
 TStatusDef& operator+(TStatusDef& s1, TStatusDef& s2) {
     TStatusDef* def = &s1;
-    while (def->next) def = def->next;
+    while (def->next)
+        def = def->next;
     def->next = &s2;
     return s1;
 }
@@ -59,11 +62,14 @@ TPalette& TStatusLine::getPalette() const {
 
 void TStatusLine::findItems() {
     TStatusDef* d = defs;
-    while (d && (helpCtx < d->min || helpCtx > d->max)) d = d->next;
+    while (d && (helpCtx < d->min || helpCtx > d->max))
+        d = d->next;
     items = d ? d->items : nullptr;
 }
 
-void TStatusLine::draw() { drawSelect(nullptr); }
+void TStatusLine::draw() {
+    drawSelect(nullptr);
+}
 
 void TStatusLine::drawSelect(TStatusItem* selected) {
     TAttrPair normal = getColor(0x0301);
@@ -78,7 +84,8 @@ void TStatusLine::drawSelect(TStatusItem* selected) {
         int width = cstrlen(i->text);
         if (x + width + 2 > size.x) break;
         bool enabled = commandEnabled(i->command);
-        TAttrPair colors = i == selected ? (enabled ? selectedNormal : selectedDisabled) : (enabled ? normal : disabled);
+        TAttrPair colors =
+            i == selected ? (enabled ? selectedNormal : selectedDisabled) : (enabled ? normal : disabled);
         b.moveChar(x, ' ', colors & 0xFF, width + 2);
         b.moveCStr(x + 1, i->text, colors);
         x += width + 2;
@@ -144,7 +151,9 @@ void TStatusLine::handleEvent(TEvent& event) {
     }
 }
 
-std::string TStatusLine::hint(uint16_t) { return {}; }
+std::string TStatusLine::hint(uint16_t) {
+    return {};
+}
 
 void TStatusLine::update() {
     TView* top = TopView();

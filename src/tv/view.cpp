@@ -13,9 +13,11 @@ namespace {
 
 TCommandSet initialCommands() {
     TCommandSet s;
-    for (int i = 0; i <= 255; ++i) s.enableCmd(i);
+    for (int i = 0; i <= 255; ++i)
+        s.enableCmd(i);
     // Window commands are enabled only while a window is selected.
-    for (int cmd : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) s.disableCmd(cmd);
+    for (int cmd : {cmZoom, cmClose, cmResize, cmNext, cmPrev})
+        s.disableCmd(cmd);
     return s;
 }
 
@@ -26,7 +28,9 @@ bool TView::commandSetChanged = false;
 TView* TView::theTopView = nullptr;
 TRect TView::drawClip(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
 
-TView::TView(const TRect& bounds) { setBounds(bounds); }
+TView::TView(const TRect& bounds) {
+    setBounds(bounds);
+}
 
 TView::~TView() {
     if (owner) owner->remove(this);
@@ -39,9 +43,13 @@ void TView::shutDown() {
 
 // ---- geometry
 
-TRect TView::getBounds() const { return TRect(origin, origin + size); }
+TRect TView::getBounds() const {
+    return TRect(origin, origin + size);
+}
 
-TRect TView::getExtent() const { return TRect(0, 0, size.x, size.y); }
+TRect TView::getExtent() const {
+    return TRect(0, 0, size.x, size.y);
+}
 
 TRect TView::getClipRect() const {
     TRect clip = getBounds();
@@ -138,25 +146,49 @@ void TView::dragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
             if (event.what != evKeyDown) continue;
             TPoint p = origin;
             TPoint s = size;
-            bool grow = (mode & dmDragGrow) && (!(mode & dmDragMove) || (event.keyDown.controlKeyState & kbShift));
+            bool grow =
+                (mode & dmDragGrow) && (!(mode & dmDragMove) || (event.keyDown.controlKeyState & kbShift));
             TPoint& target = grow ? s : p;
             switch (ctrlToArrow(event.keyDown.keyCode)) {
-            case kbLeft: --target.x; break;
-            case kbRight: ++target.x; break;
-            case kbUp: --target.y; break;
-            case kbDown: ++target.y; break;
-            case kbCtrlLeft: target.x -= 8; break;
-            case kbCtrlRight: target.x += 8; break;
-            case kbHome: p.x = limits.a.x; break;
-            case kbEnd: p.x = limits.b.x - s.x; break;
-            case kbPgUp: p.y = limits.a.y; break;
-            case kbPgDn: p.y = limits.b.y - s.y; break;
-            case kbEnter: setState(sfDragging, false); return;
+            case kbLeft:
+                --target.x;
+                break;
+            case kbRight:
+                ++target.x;
+                break;
+            case kbUp:
+                --target.y;
+                break;
+            case kbDown:
+                ++target.y;
+                break;
+            case kbCtrlLeft:
+                target.x -= 8;
+                break;
+            case kbCtrlRight:
+                target.x += 8;
+                break;
+            case kbHome:
+                p.x = limits.a.x;
+                break;
+            case kbEnd:
+                p.x = limits.b.x - s.x;
+                break;
+            case kbPgUp:
+                p.y = limits.a.y;
+                break;
+            case kbPgDn:
+                p.y = limits.b.y - s.y;
+                break;
+            case kbEnter:
+                setState(sfDragging, false);
+                return;
             case kbEsc:
                 locate(saved);
                 setState(sfDragging, false);
                 return;
-            default: continue;
+            default:
+                continue;
             }
             moveGrow(p, s, limits, minSize, maxSize, mode);
         }
@@ -165,16 +197,20 @@ void TView::dragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
 }
 
 TPoint TView::makeGlobal(TPoint source) const {
-    for (const TView* v = this; v; v = v->owner) source += v->origin;
+    for (const TView* v = this; v; v = v->owner)
+        source += v->origin;
     return source;
 }
 
 TPoint TView::makeLocal(TPoint source) const {
-    for (const TView* v = this; v; v = v->owner) source -= v->origin;
+    for (const TView* v = this; v; v = v->owner)
+        source -= v->origin;
     return source;
 }
 
-bool TView::mouseInView(TPoint mouse) const { return getExtent().contains(makeLocal(mouse)); }
+bool TView::mouseInView(TPoint mouse) const {
+    return getExtent().contains(makeLocal(mouse));
+}
 
 bool TView::containsMouse(const TEvent& event) const {
     return (state & sfVisible) && mouseInView(event.mouse.where);
@@ -222,7 +258,8 @@ bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cel
             return true;
         }
         std::vector<TScreenCell> shaded(from, from + (x2 - x1));
-        for (TScreenCell& c : shaded) c.attr = shadowAttr;
+        for (TScreenCell& c : shaded)
+            c.attr = shadowAttr;
         TScreen::buffer.write(origin.x + x1, origin.y + y, x2 - x1, shaded.data());
         return true;
     }
@@ -295,14 +332,18 @@ void TView::writeCells(int x, int y, int count, const TScreenCell* cells) {
     if (count > 0) reachScreen(x, x + count, y, cells, x);
 }
 
-void TView::writeBuf(int x, int y, int w, int h, const TDrawBuffer& b) { writeBuf(x, y, w, h, b.data()); }
+void TView::writeBuf(int x, int y, int w, int h, const TDrawBuffer& b) {
+    writeBuf(x, y, w, h, b.data());
+}
 
 void TView::writeBuf(int x, int y, int w, int h, const TScreenCell* cells) {
-    for (int row = 0; row < h; ++row) writeCells(x, y + row, w, cells + static_cast<ptrdiff_t>(row) * w);
+    for (int row = 0; row < h; ++row)
+        writeCells(x, y + row, w, cells + static_cast<ptrdiff_t>(row) * w);
 }
 
 void TView::writeLine(int x, int y, int w, int h, const TDrawBuffer& b) {
-    for (int row = 0; row < h; ++row) writeCells(x, y + row, w, b.data());
+    for (int row = 0; row < h; ++row)
+        writeCells(x, y + row, w, b.data());
 }
 
 void TView::writeChar(int x, int y, TCellChar c, uint8_t color, int count) {
@@ -342,11 +383,21 @@ TAttrPair TView::getColor(uint16_t color) const {
 
 // ---- cursor
 
-void TView::showCursor() { setState(sfCursorVis, true); }
-void TView::hideCursor() { setState(sfCursorVis, false); }
-void TView::normalCursor() { setState(sfCursorIns, false); }
-void TView::blockCursor() { setState(sfCursorIns, true); }
-void TView::setCursor(int x, int y) { cursor = {x, y}; }
+void TView::showCursor() {
+    setState(sfCursorVis, true);
+}
+void TView::hideCursor() {
+    setState(sfCursorVis, false);
+}
+void TView::normalCursor() {
+    setState(sfCursorIns, false);
+}
+void TView::blockCursor() {
+    setState(sfCursorIns, true);
+}
+void TView::setCursor(int x, int y) {
+    cursor = {x, y};
+}
 
 void TView::resetCursor() {
     TScreenBuffer& screen = TScreen::buffer;
@@ -375,8 +426,10 @@ void TView::clearEvent(TEvent& event) {
 }
 
 void TView::getEvent(TEvent& event) {
-    if (owner) owner->getEvent(event);
-    else event.what = evNothing;
+    if (owner)
+        owner->getEvent(event);
+    else
+        event.what = evNothing;
 }
 
 void TView::putEvent(TEvent& event) {
@@ -399,32 +452,44 @@ bool TView::mouseEvent(TEvent& event, uint16_t mask) {
     return event.what != evMouseUp;
 }
 
-uint16_t TView::execute() { return cmCancel; }
+uint16_t TView::execute() {
+    return cmCancel;
+}
 
 void TView::endModal(uint16_t command) {
     if (TView* top = TopView(); top && top != this) top->endModal(command);
 }
 
-bool TView::valid(uint16_t) { return true; }
+bool TView::valid(uint16_t) {
+    return true;
+}
 
-uint16_t TView::getHelpCtx() { return (state & sfDragging) ? static_cast<uint16_t>(hcDragging) : helpCtx; }
+uint16_t TView::getHelpCtx() {
+    return (state & sfDragging) ? static_cast<uint16_t>(hcDragging) : helpCtx;
+}
 
-size_t TView::dataSize() { return 0; }
+size_t TView::dataSize() {
+    return 0;
+}
 void TView::getData(void*) {}
 void TView::setData(void*) {}
 
 // ---- state
 
 void TView::setState(uint16_t aState, bool enable) {
-    if (enable) state |= aState;
-    else state &= ~aState;
+    if (enable)
+        state |= aState;
+    else
+        state &= ~aState;
     if (!owner) return;
     switch (aState) {
     case sfVisible:
         if (owner->state & sfExposed) setState(sfExposed, enable);
         // A shadow falls on what lies behind, so the owner draws when a view with one comes or goes.
-        if (enable && !(state & sfShadow)) drawView();
-        else drawUnderRect(shadowedBounds());
+        if (enable && !(state & sfShadow))
+            drawView();
+        else
+            drawUnderRect(shadowedBounds());
         if (options & ofSelectable) owner->resetCurrent();
         break;
     case sfShadow:
@@ -448,8 +513,10 @@ void TView::hide() {
 
 void TView::select() {
     if (!(options & ofSelectable)) return;
-    if (options & ofTopSelect) makeFirst();
-    else if (owner) owner->setCurrent(this, TGroup::normalSelect);
+    if (options & ofTopSelect)
+        makeFirst();
+    else if (owner)
+        owner->setCurrent(this, TGroup::normalSelect);
 }
 
 bool TView::focus() {
@@ -470,32 +537,42 @@ void TView::putInFrontOf(TView* target) {
     owner->unlink(this);
     owner->link(this, target);
     if (state & sfVisible) {
-        if (state & sfShadow) drawUnderRect(shadowedBounds());
-        else drawView();
+        if (state & sfShadow)
+            drawUnderRect(shadowedBounds());
+        else
+            drawView();
     }
     if (options & ofSelectable) owner->resetCurrent();
 }
 
 TView* TView::prev() const {
     const TView* p = this;
-    while (p->next != this) p = p->next;
+    while (p->next != this)
+        p = p->next;
     return const_cast<TView*>(p);
 }
 
-TView* TView::nextView() const { return owner && this != owner->last ? next : nullptr; }
+TView* TView::nextView() const {
+    return owner && this != owner->last ? next : nullptr;
+}
 
-TView* TView::prevView() const { return owner && this != owner->first() ? prev() : nullptr; }
+TView* TView::prevView() const {
+    return owner && this != owner->first() ? prev() : nullptr;
+}
 
 TView* TView::TopView() const {
     if (theTopView) return theTopView;
     const TView* p = this;
-    while (p && !(p->state & sfModal)) p = p->owner;
+    while (p && !(p->state & sfModal))
+        p = p->owner;
     return const_cast<TView*>(p);
 }
 
 // ---- commands
 
-bool TView::commandEnabled(uint16_t command) { return command > 255 || curCommandSet.has(command); }
+bool TView::commandEnabled(uint16_t command) {
+    return command > 255 || curCommandSet.has(command);
+}
 
 void TView::enableCommand(uint16_t command) {
     if (!curCommandSet.has(command) && command <= 255) commandSetChanged = true;
@@ -517,7 +594,9 @@ void TView::disableCommands(const TCommandSet& commands) {
     curCommandSet.disableCmd(commands);
 }
 
-void TView::getCommands(TCommandSet& commands) { commands = curCommandSet; }
+void TView::getCommands(TCommandSet& commands) {
+    commands = curCommandSet;
+}
 
 void TView::setCommands(const TCommandSet& commands) {
     if (!(commands == curCommandSet)) commandSetChanged = true;

@@ -18,7 +18,9 @@ TWindow::~TWindow() {
     if (owner) owner->remove(this);
 }
 
-TFrame* TWindow::initFrame(TRect r) { return new TFrame(r); }
+TFrame* TWindow::initFrame(TRect r) {
+    return new TFrame(r);
+}
 
 TPalette& TWindow::getPalette() const {
     // Frame passive, frame active, frame icons, scroll bar page, scroll bar controls, scroller normal text,
@@ -31,7 +33,9 @@ TPalette& TWindow::getPalette() const {
     return palettes[palette <= wpGrayWindow ? palette : 0];
 }
 
-std::string TWindow::getTitle(int) { return title; }
+std::string TWindow::getTitle(int) {
+    return title;
+}
 
 void TWindow::close() {
     if (!valid(cmClose)) return;
@@ -66,8 +70,10 @@ void TWindow::dragWindow(TEvent& event, uint8_t mode) {
 
 TScrollBar* TWindow::standardScrollBar(uint16_t aOptions) {
     TRect r = getExtent();
-    if (aOptions & sbVertical) r = TRect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
-    else r = TRect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
+    if (aOptions & sbVertical)
+        r = TRect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
+    else
+        r = TRect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
     auto* bar = new TScrollBar(r);
     insert(bar);
     if (aOptions & sbHandleKeyboard) bar->options |= ofPostProcess;
@@ -84,8 +90,10 @@ void TWindow::setState(uint16_t aState, bool enable) {
     if (flags & (wfGrow | wfMove)) windowCommands += cmResize;
     if (flags & wfClose) windowCommands += cmClose;
     if (flags & wfZoom) windowCommands += cmZoom;
-    if (enable) enableCommands(windowCommands);
-    else disableCommands(windowCommands);
+    if (enable)
+        enableCommands(windowCommands);
+    else
+        disableCommands(windowCommands);
 }
 
 void TWindow::handleEvent(TEvent& event) {

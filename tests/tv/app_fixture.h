@@ -25,7 +25,8 @@ public:
                                    *new TMenuItem("~A~bout... ", cmAboutThing, kbNoKey, hcNoContext) +
                                    *new TSubMenu("~F~ile", kbAltF) +
                                    *new TMenuItem("~O~pen", cmOpenThing, kbF3, hcNoContext, "F3") +
-                                   *new TMenuItem("~S~ave", cmSaveThing, kbF2, hcNoContext, "F2") + newLine() +
+                                   *new TMenuItem("~S~ave", cmSaveThing, kbF2, hcNoContext, "F2") +
+                                   newLine() +
                                    *new TMenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt-X") +
                                    *new TSubMenu("~W~indow", kbAltW) +
                                    *new TMenuItem("~N~ext", cmNext, kbF6, hcNoContext, "F6") +
@@ -33,7 +34,8 @@ public:
     }
     static TStatusLine* initStatusLine(TRect r) {
         r.a.y = r.b.y - 1;
-        return new TStatusLine(r, *new TStatusDef(0, 0xFFFF) + *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit) +
+        return new TStatusLine(r, *new TStatusDef(0, 0xFFFF) +
+                                      *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit) +
                                       *new TStatusItem("~F2~ Save", kbF2, cmSaveThing) +
                                       *new TStatusItem("~F10~ Menu", kbF10, cmMenu) +
                                       *new TStatusItem("~Alt-F3~ Close", kbAltF3, cmClose));

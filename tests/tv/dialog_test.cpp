@@ -16,30 +16,36 @@ struct MessageBoxCase {
 class MessageBoxKeys : public AppTest, public ::testing::WithParamInterface<MessageBoxCase> {};
 
 TEST_P(MessageBoxKeys, EndWith) {
-    for (uint16_t k : GetParam().keys) driver.postKey(k);
+    for (uint16_t k : GetParam().keys)
+        driver.postKey(k);
     EXPECT_EQ(messageBox("Text", GetParam().options), GetParam().expected);
     EXPECT_FALSE(driver.pending());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MessageBoxKeys,
-    ::testing::Values(MessageBoxCase{"EnterPressesOK", mfError | mfOKButton, {kbEnter}, cmOK},
-                      MessageBoxCase{"EscCancels", mfError | mfOKButton, {kbEsc}, cmCancel},
-                      MessageBoxCase{"EnterPressesFirstButton", mfConfirmation | mfYesNoCancel, {kbEnter}, cmYes},
-                      MessageBoxCase{"TabThenEnterPressesNext", mfConfirmation | mfYesNoCancel, {kbTab, kbEnter}, cmNo},
-                      MessageBoxCase{"HotKeyPresses", mfConfirmation | mfYesNoCancel, {keyCodeOf('n')}, cmNo},
-                      MessageBoxCase{"AltHotKeyPresses", mfConfirmation | mfYesNoCancel, {kbAltY}, cmYes},
-                      MessageBoxCase{"ShiftTabWraps", mfConfirmation | mfYesNoCancel, {kbShiftTab, kbEnter}, cmCancel},
-                      MessageBoxCase{"NoInputCancels", mfInformation | mfOKButton, {}, cmCancel}),
+    ::testing::Values(
+        MessageBoxCase{"EnterPressesOK", mfError | mfOKButton, {kbEnter}, cmOK},
+        MessageBoxCase{"EscCancels", mfError | mfOKButton, {kbEsc}, cmCancel},
+        MessageBoxCase{"EnterPressesFirstButton", mfConfirmation | mfYesNoCancel, {kbEnter}, cmYes},
+        MessageBoxCase{"TabThenEnterPressesNext", mfConfirmation | mfYesNoCancel, {kbTab, kbEnter}, cmNo},
+        MessageBoxCase{"HotKeyPresses", mfConfirmation | mfYesNoCancel, {keyCodeOf('n')}, cmNo},
+        MessageBoxCase{"AltHotKeyPresses", mfConfirmation | mfYesNoCancel, {kbAltY}, cmYes},
+        MessageBoxCase{"ShiftTabWraps", mfConfirmation | mfYesNoCancel, {kbShiftTab, kbEnter}, cmCancel},
+        MessageBoxCase{"NoInputCancels", mfInformation | mfOKButton, {}, cmCancel}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, MessageBoxShowsTitleCentredTextAndButton) {
     std::vector<std::string> rows;
     driver.whenIdle([&] {
-        for (int y = 8; y <= 16; ++y) rows.push_back(driver.text(20, y, 40));
+        for (int y = 8; y <= 16; ++y)
+            rows.push_back(driver.text(20, y, 40));
         driver.postKey(kbEnter);
     });
-    EXPECT_EQ(messageBox("\x03" "Centred\nleft", mfError | mfOKButton), cmOK);
+    EXPECT_EQ(messageBox("\x03"
+                         "Centred\nleft",
+                         mfError | mfOKButton),
+              cmOK);
     ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows[0], "╔═[■]═══════════ Error ════════════════╗");
     EXPECT_EQ(rows[2], "║                Centred               ║");
@@ -118,7 +124,8 @@ TEST_F(AppTest, PalettesFollowTheScreenMode) {
         uint16_t mode;
         uint8_t one, two, twelve;
     };
-    for (Row row : {Row{smCO80, 0x71, 0x70, 0x31}, Row{smBW80, 0x70, 0x70, 0x70}, Row{smMono, 0x70, 0x07, 0x70}}) {
+    for (Row row :
+         {Row{smCO80, 0x71, 0x70, 0x31}, Row{smBW80, 0x70, 0x70, 0x70}, Row{smMono, 0x70, 0x07, 0x70}}) {
         app->setScreenMode(row.mode);
         EXPECT_EQ(app->mapColor(1), row.one) << row.mode;
         EXPECT_EQ(app->mapColor(2), row.two) << row.mode;

@@ -28,7 +28,9 @@ class KeyBytes : public ::testing::TestWithParam<KeyCase> {};
 
 } // namespace
 
-TEST_P(KeyBytes, Decode) { EXPECT_EQ(decodeKeys(GetParam().bytes), GetParam().keys); }
+TEST_P(KeyBytes, Decode) {
+    EXPECT_EQ(decodeKeys(GetParam().bytes), GetParam().keys);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyBytes,
@@ -36,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterAsCrOrLf", "\r\n", {kbEnter, kbEnter}},
         KeyCase{"TabAndShiftTab", "\t\x1b[Z", {kbTab, kbShiftTab}},
         KeyCase{"BackspaceBothWays", "\x7f\x08", {kbBack, kbBack}},
-        KeyCase{"Letters", "aZ", {0x1E61, 0x2C5A}},
-        KeyCase{"CtrlLetter", "\x01", {kbCtrlA}},
+        KeyCase{"Letters", "aZ", {0x1E61, 0x2C5A}}, KeyCase{"CtrlLetter", "\x01", {kbCtrlA}},
         KeyCase{"ArrowsNormalAndKeypadMode", "\x1b[A\x1bOB\x1b[C\x1bOD", {kbUp, kbDown, kbRight, kbLeft}},
         KeyCase{"HomeEndThreeWays", "\x1b[H\x1bOF\x1b[1~\x1b[4~", {kbHome, kbEnd, kbHome, kbEnd}},
         KeyCase{"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kbIns, kbDel, kbPgUp, kbPgDn}},
@@ -46,12 +47,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltF3FromXterm", "\x1b[1;3R", {kbAltF3}},
         KeyCase{"AltF3AsEscPrefix", "\x1b\x1bOR", {kbAltF3}},
         KeyCase{"ShiftAndCtrlF", "\x1b[15;2~\x1b[17;5~", {kbShiftF5, kbCtrlF6}},
-        KeyCase{"AltLettersDigitsSpace", "\x1bx\x1b" "1\x1b ", {kbAltX, kbAlt1, kbAltSpace}},
+        KeyCase{"AltLettersDigitsSpace",
+                "\x1bx\x1b"
+                "1\x1b ",
+                {kbAltX, kbAlt1, kbAltSpace}},
         KeyCase{"LoneEscAfterDelay", "\x1b", {kbEsc}},
         KeyCase{"DoubleEscIsEscThenWaits", "\x1b\x1b", {kbEsc, kbEsc}},
         KeyCase{"UnknownSequenceIgnored", "\x1b[?1;2cq", {0x1071}},
         KeyCase{"Cp437Letter", "\xc3\xa9", {0x0082}},
-        KeyCase{"InvalidUtf8Dropped", "\xff" "a", {0x1E61}}),
+        KeyCase{"InvalidUtf8Dropped",
+                "\xff"
+                "a",
+                {0x1E61}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, EscWaitsForWhatFollowsUntilTheDelay) {
@@ -74,9 +81,9 @@ TEST(KeyDecoder, EscWaitsForWhatFollowsUntilTheDelay) {
 TEST(KeyDecoder, SgrMouseClicksDoubleClicksDragsWheelAndAutoRepeat) {
     KeyDecoder d;
     d.feed("\x1b[<0;5;3M\x1b[<0;5;3m", 0);
-    d.feed("\x1b[<0;5;3M", 100);           // soon after at the same cell: double click
-    d.feed("\x1b[<32;6;3M\x1b[<0;6;3m", 150); // drag with the button held, then release
-    d.feed("\x1b[<2;1;1M\x1b[<2;1;1m", 2000);  // right button
+    d.feed("\x1b[<0;5;3M", 100);                // soon after at the same cell: double click
+    d.feed("\x1b[<32;6;3M\x1b[<0;6;3m", 150);   // drag with the button held, then release
+    d.feed("\x1b[<2;1;1M\x1b[<2;1;1m", 2000);   // right button
     d.feed("\x1b[<64;9;9M\x1b[<65;9;9M", 2100); // wheel up, down
     struct Seen {
         uint16_t what;
@@ -87,12 +94,17 @@ TEST(KeyDecoder, SgrMouseClicksDoubleClicksDragsWheelAndAutoRepeat) {
     };
     std::vector<Seen> seen;
     TEvent e;
-    while (d.pop(e)) seen.push_back({e.what, e.mouse.where.x, e.mouse.where.y, e.mouse.buttons, e.mouse.eventFlags});
+    while (d.pop(e))
+        seen.push_back({e.what, e.mouse.where.x, e.mouse.where.y, e.mouse.buttons, e.mouse.eventFlags});
     std::vector<Seen> expected = {
-        {evMouseDown, 4, 2, mbLeftButton, 0},           {evMouseUp, 4, 2, 0, 0},
-        {evMouseDown, 4, 2, mbLeftButton, meDoubleClick}, {evMouseMove, 5, 2, mbLeftButton, meMouseMoved},
-        {evMouseUp, 5, 2, 0, 0},                        {evMouseDown, 0, 0, mbRightButton, 0},
-        {evMouseUp, 0, 0, 0, 0},                        {evMouseWheel, 8, 8, 0, meWheelUp},
+        {evMouseDown, 4, 2, mbLeftButton, 0},
+        {evMouseUp, 4, 2, 0, 0},
+        {evMouseDown, 4, 2, mbLeftButton, meDoubleClick},
+        {evMouseMove, 5, 2, mbLeftButton, meMouseMoved},
+        {evMouseUp, 5, 2, 0, 0},
+        {evMouseDown, 0, 0, mbRightButton, 0},
+        {evMouseUp, 0, 0, 0, 0},
+        {evMouseWheel, 8, 8, 0, meWheelUp},
         {evMouseWheel, 8, 8, 0, meWheelDown},
     };
     EXPECT_EQ(seen, expected);

@@ -17,7 +17,8 @@ struct MenuCase {
 class MenuKeys : public AppTest, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(MenuKeys, ChooseCommands) {
-    for (uint16_t k : GetParam().keys) driver.postKey(k);
+    for (uint16_t k : GetParam().keys)
+        driver.postKey(k);
     run();
     EXPECT_EQ(app->commands, GetParam().expected);
     EXPECT_EQ(TView::theTopView, nullptr) << "a menu was left open";
@@ -25,19 +26,19 @@ TEST_P(MenuKeys, ChooseCommands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuKeys,
-    ::testing::Values(
-        MenuCase{"AltLetterOpensMenuEnterChoosesDefault", {kbAltF, kbEnter}, {cmOpenThing}},
-        MenuCase{"ArrowsMoveDown", {kbAltF, kbDown, kbEnter}, {cmSaveThing}},
-        MenuCase{"SeparatorIsSkipped", {kbAltF, kbDown, kbDown, kbEnter}, {cmQuit}},
-        MenuCase{"UpWrapsToTheLastItem", {kbAltF, kbUp, kbEnter}, {cmQuit}},
-        MenuCase{"HotLetterInsideBox", {kbAltF, keyCodeOf('s')}, {cmSaveThing}},
-        MenuCase{"F10ThenRightAndDown", {kbF10, kbRight, kbDown, kbEnter}, {cmMenu, cmOpenThing}},
-        MenuCase{"RightInBoxMovesToNextMenu", {kbAltSpace, kbRight, kbEnter}, {cmOpenThing}},
-        MenuCase{"EscClosesBoxThenBar", {kbAltF, kbEsc, kbEsc}, {}},
-        MenuCase{"ShortcutRunsWithoutOpening", {kbF3}, {cmOpenThing}},
-        MenuCase{"DisabledItemCannotBeChosen", {kbAltW, kbEnter, kbEsc, kbEsc}, {}},
-        MenuCase{"DisabledShortcutDoesNothing", {kbF6}, {}},
-        MenuCase{"SystemMenuByAltSpace", {kbAltSpace, kbEnter}, {cmAboutThing}}),
+    ::testing::Values(MenuCase{"AltLetterOpensMenuEnterChoosesDefault", {kbAltF, kbEnter}, {cmOpenThing}},
+                      MenuCase{"ArrowsMoveDown", {kbAltF, kbDown, kbEnter}, {cmSaveThing}},
+                      MenuCase{"SeparatorIsSkipped", {kbAltF, kbDown, kbDown, kbEnter}, {cmQuit}},
+                      MenuCase{"UpWrapsToTheLastItem", {kbAltF, kbUp, kbEnter}, {cmQuit}},
+                      MenuCase{"HotLetterInsideBox", {kbAltF, keyCodeOf('s')}, {cmSaveThing}},
+                      MenuCase{
+                          "F10ThenRightAndDown", {kbF10, kbRight, kbDown, kbEnter}, {cmMenu, cmOpenThing}},
+                      MenuCase{"RightInBoxMovesToNextMenu", {kbAltSpace, kbRight, kbEnter}, {cmOpenThing}},
+                      MenuCase{"EscClosesBoxThenBar", {kbAltF, kbEsc, kbEsc}, {}},
+                      MenuCase{"ShortcutRunsWithoutOpening", {kbF3}, {cmOpenThing}},
+                      MenuCase{"DisabledItemCannotBeChosen", {kbAltW, kbEnter, kbEsc, kbEsc}, {}},
+                      MenuCase{"DisabledShortcutDoesNothing", {kbF6}, {}},
+                      MenuCase{"SystemMenuByAltSpace", {kbAltSpace, kbEnter}, {cmAboutThing}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, OpenMenuBoxShowsItemsShortcutsAndDimmedEntries) {
@@ -46,18 +47,15 @@ TEST_F(AppTest, OpenMenuBoxShowsItemsShortcutsAndDimmedEntries) {
     driver.postKey(kbAltF);
     driver.postKey(kbDown);
     driver.whenIdle([&] {
-        for (int y = 1; y <= 7; ++y) rows.push_back(driver.text(4, y, 17));
+        for (int y = 1; y <= 7; ++y)
+            rows.push_back(driver.text(4, y, 17));
         attrs = {driver.attrAt(7, 2), driver.attrAt(8, 3), driver.attrAt(7, 3), driver.attrAt(15, 2)};
         driver.postKey(kbEsc);
         driver.postKey(kbEsc);
     });
     run();
-    EXPECT_EQ(rows, (std::vector<std::string>{"┌───────────────┐",
-                                              "│  Open     F3  │",
-                                              "│  Save     F2  │",
-                                              "├───────────────┤",
-                                              "│  Exit  Alt-X  │",
-                                              "└───────────────┘",
+    EXPECT_EQ(rows, (std::vector<std::string>{"┌───────────────┐", "│  Open     F3  │", "│  Save     F2  │",
+                                              "├───────────────┤", "│  Exit  Alt-X  │", "└───────────────┘",
                                               "░░░░░░░░░░░░░░░░░"}));
     // Open: hot letter in the shortcut colour; Save: selected, its hot letter highlighted; F3 normal.
     EXPECT_EQ(attrs, (std::vector<uint8_t>{0x74, 0x20, 0x24, 0x70}));
@@ -74,8 +72,8 @@ TEST_F(AppTest, OpenMenuBoxShowsItemsShortcutsAndDimmedEntries) {
 }
 
 TEST_F(AppTest, MouseOpensMenuAndChoosesItem) {
-    driver.postClick({6, 0});  // "File"
-    driver.postClick({8, 3});  // second item: Save
+    driver.postClick({6, 0}); // "File"
+    driver.postClick({8, 3}); // second item: Save
     run();
     EXPECT_EQ(app->commands, (std::vector<uint16_t>{cmSaveThing}));
     // A click outside closes an open menu without a command.
@@ -88,7 +86,7 @@ TEST_F(AppTest, MouseOpensMenuAndChoosesItem) {
 
 TEST_F(AppTest, StatusLineKeysAndClicksGiveCommands) {
     EXPECT_EQ(driver.text(0, 24, 41), " Alt-X Exit  F2 Save  F10 Menu  Alt-F3 Cl");
-    EXPECT_EQ(driver.attrAt(1, 24), 0x74);  // the highlighted key
+    EXPECT_EQ(driver.attrAt(1, 24), 0x74); // the highlighted key
     EXPECT_EQ(driver.attrAt(7, 24), 0x70);
     EXPECT_EQ(driver.attrAt(33, 24), 0x78); // Alt-F3 Close is dimmed without a window
     key(kbF2);
@@ -102,9 +100,10 @@ TEST_F(AppTest, StatusLineKeysAndClicksGiveCommands) {
 }
 
 TEST_F(AppTest, StatusLineFollowsTheHelpContextOfTheFocusedView) {
-    auto* line = new TStatusLine(TRect(0, 24, 80, 25),
-                                 *new TStatusDef(0, 99) + *new TStatusItem("~F7~ Seven", kbF7, 301) +
-                                     *new TStatusDef(100, 199) + *new TStatusItem("~F9~ Make", kbF9, cmBigThing));
+    auto* line =
+        new TStatusLine(TRect(0, 24, 80, 25),
+                        *new TStatusDef(0, 99) + *new TStatusItem("~F7~ Seven", kbF7, 301) +
+                            *new TStatusDef(100, 199) + *new TStatusItem("~F9~ Make", kbF9, cmBigThing));
     delete statusLine;
     statusLine = line;
     app->insert(line);

@@ -11,7 +11,8 @@ namespace {
 // What a string shows when drawn: the characters a terminal would be sent, as UTF-8.
 std::string shown(std::string_view s) {
     std::string out;
-    for (size_t pos = 0; pos < s.size();) appendUtf8(out, cellToUnicode(nextCellChar(s, pos)));
+    for (size_t pos = 0; pos < s.size();)
+        appendUtf8(out, cellToUnicode(nextCellChar(s, pos)));
     return out;
 }
 
@@ -23,17 +24,18 @@ TEST(Text, Utf8TextAndCp437BytesShowAsTheyShould) {
         const char* shows;
     } cases[] = {
         {"plain", "plain"},
-        {"~\xF0~", "~≡~"},                   // a lone high byte is its CP437 glyph
-        {"caf\xC3\xA9", "café"},             // UTF-8 é, also in CP437
-        {"\xC3\xBE", "þ"},                   // UTF-8 þ, not in CP437
-        {"\xE2\x94\x80", "─"},               // box drawing given as UTF-8
-        {"\x01\x07\x1b\x7f", "☺•←⌂"},        // control codes never reach the terminal
-        {"\xC2\x85", "\xEF\xBF\xBD"},        // nor do C1 controls
-        {"\xE4\xB8\xAD", "\xEF\xBF\xBD"},    // a wide character would break the grid
-        {"\xE2\x80\xAE", "\xEF\xBF\xBD"},    // a bidirectional override would reorder it
-        {"\xED\xA0\x80", "φáÇ"},                // an encoded surrogate is not UTF-8: three CP437 bytes
+        {"~\xF0~", "~≡~"},                // a lone high byte is its CP437 glyph
+        {"caf\xC3\xA9", "café"},          // UTF-8 é, also in CP437
+        {"\xC3\xBE", "þ"},                // UTF-8 þ, not in CP437
+        {"\xE2\x94\x80", "─"},            // box drawing given as UTF-8
+        {"\x01\x07\x1b\x7f", "☺•←⌂"},     // control codes never reach the terminal
+        {"\xC2\x85", "\xEF\xBF\xBD"},     // nor do C1 controls
+        {"\xE4\xB8\xAD", "\xEF\xBF\xBD"}, // a wide character would break the grid
+        {"\xE2\x80\xAE", "\xEF\xBF\xBD"}, // a bidirectional override would reorder it
+        {"\xED\xA0\x80", "φáÇ"},          // an encoded surrogate is not UTF-8: three CP437 bytes
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.input), c.shows) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(shown(c.input), c.shows) << c.input;
 }
 
 TEST(Text, WidthsCountCellsAndLeaveOutHotKeyMarks) {

@@ -10,9 +10,12 @@ namespace {
 class Letter : public TView {
 public:
     Letter(const TRect& r, char c) : TView(r), letter(c) {}
-    void draw() override { writeChar(0, 0, static_cast<uint8_t>(letter), 1, size.x * size.y > 0 ? size.x : 0), fill(); }
+    void draw() override {
+        writeChar(0, 0, static_cast<uint8_t>(letter), 1, size.x * size.y > 0 ? size.x : 0), fill();
+    }
     void fill() {
-        for (int y = 1; y < size.y; ++y) writeChar(0, y, static_cast<uint8_t>(letter), 1, size.x);
+        for (int y = 1; y < size.y; ++y)
+            writeChar(0, y, static_cast<uint8_t>(letter), 1, size.x);
     }
     char letter;
 };

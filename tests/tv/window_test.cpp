@@ -32,16 +32,19 @@ TEST_F(AppTest, PassiveWindowHasSingleLinesAndNoBoxes) {
 }
 
 TEST_F(AppTest, WindowCommandsAreEnabledOnlyWhileAWindowIsSelected) {
-    for (uint16_t cmd : {cmClose, cmZoom, cmNext, cmPrev, cmResize}) EXPECT_FALSE(TView::commandEnabled(cmd)) << cmd;
+    for (uint16_t cmd : {cmClose, cmZoom, cmNext, cmPrev, cmResize})
+        EXPECT_FALSE(TView::commandEnabled(cmd)) << cmd;
     EXPECT_TRUE(TView::commandEnabled(cmQuit));
     TWindow* w = openWindow(TRect(0, 0, 30, 8), "W", 1);
-    for (uint16_t cmd : {cmClose, cmZoom, cmNext, cmPrev, cmResize}) EXPECT_TRUE(TView::commandEnabled(cmd)) << cmd;
+    for (uint16_t cmd : {cmClose, cmZoom, cmNext, cmPrev, cmResize})
+        EXPECT_TRUE(TView::commandEnabled(cmd)) << cmd;
     // The status line shows Alt-F3 Close dimmed without a window and plain with one.
     int closeColumn = static_cast<int>(driver.rowText(24).find("Alt-F3"));
     EXPECT_EQ(driver.attrAt(closeColumn + 7, 24), 0x70);
     message(w, evCommand, cmClose, nullptr);
     run();
-    for (uint16_t cmd : {cmClose, cmZoom, cmNext}) EXPECT_FALSE(TView::commandEnabled(cmd)) << cmd;
+    for (uint16_t cmd : {cmClose, cmZoom, cmNext})
+        EXPECT_FALSE(TView::commandEnabled(cmd)) << cmd;
     EXPECT_EQ(driver.attrAt(closeColumn + 7, 24), 0x78);
     EXPECT_EQ(driver.text(0, 2, 4), "░░░░");
 }
@@ -110,7 +113,8 @@ TEST_F(AppTest, StandardScrollBarsLieOnTheFrame) {
 TEST_F(AppTest, ResizeCommandMovesAndSizesWithTheKeyboard) {
     TWindow* w = openWindow(TRect(10, 3, 40, 12), "K", 1);
     driver.postCommand(cmResize);
-    for (uint16_t k : {kbRight, kbRight, kbDown}) driver.postKey(k);
+    for (uint16_t k : {kbRight, kbRight, kbDown})
+        driver.postKey(k);
     driver.postKey(kbRight, kbShift); // Shift sizes instead of moving
     driver.postKey(kbEnter);
     run();

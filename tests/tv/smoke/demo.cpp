@@ -31,7 +31,8 @@ public:
     }
     static TStatusLine* initStatusLine(TRect r) {
         r.a.y = r.b.y - 1;
-        return new TStatusLine(r, *new TStatusDef(0, 0xFFFF) + *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit));
+        return new TStatusLine(r,
+                               *new TStatusDef(0, 0xFFFF) + *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit));
     }
 
     void handleEvent(TEvent& event) override {
