@@ -1,8 +1,9 @@
 // libFuzzer harness for the database reader: any bytes must load cleanly or fail with a message.
-// Build and run (not part of the CMake build, which has no clang):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/database_reader_fuzz.cpp \
-//     src/xref/*.cpp src/tv/collections.cpp src/app/services.cpp src/os/free_memory.cpp
-//     src/os/file_status.cpp \ -o database_reader_fuzz && ./database_reader_fuzz -max_total_time=300
+// Not part of the CMake build (it needs clang's libFuzzer). From the repository root:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc
+//       tests/fuzz/database_reader_fuzz.cpp src/xref/*.cpp src/tv/collections.cpp src/app/services.cpp
+//       src/os/free_memory.cpp src/os/file_status.cpp -o database_reader_fuzz
+//   ./database_reader_fuzz -max_total_time=300
 #include "app/services.h"
 #include "xref/model.h"
 
