@@ -40,6 +40,8 @@ TScrollBar* insertListScrollBar(TGroup& window, const TRect& bounds) {
 BrowserWindow::BrowserWindow(const TRect& bounds, std::string_view title, short number)
     : TWindow(bounds, title, number), database(50, 500) {
     ++windowCount;
+    // A change of screen mode leaves the window where it is; a taller screen shows free desktop below it.
+    growMode = 0;
 
     auto* hBar = new TScrollBar(TRect(1, 22, 78, 23));
     auto* vBar = new TScrollBar(TRect(78, 9, 79, 22));

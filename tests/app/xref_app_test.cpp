@@ -138,10 +138,14 @@ protected:
 TEST_F(TallScreenTest, VgaModeTwiceReturnsAndKeepsTheIndicatorInTheCorner) {
     const int heights[] = {25, 40};
     EXPECT_EQ(text(67, 39, 13), "  1073741824 ");
+    command(cmNewDatabase);
     for (int height : heights) {
         command(cmVideoMode);
         SCOPED_TRACE(height);
         EXPECT_EQ(app->size.y, height);
+        // Windows keep their size and place.
+        ASSERT_NE(currentWindow, nullptr);
+        EXPECT_EQ(currentWindow->getBounds(), TRect(0, 0, 80, 23));
         EXPECT_EQ(heapView->origin, (TPoint{67, height - 1}));
         EXPECT_EQ(text(67, height - 1, 13), "  1073741824 ");
         EXPECT_EQ(text(40, 0, 23), "Brevant Cross Reference");
