@@ -278,14 +278,19 @@ void XrefDatabase::commitAll() {
     std::sort(pending.begin(), pending.end(), nameBefore);
     auto waiting = static_cast<ccIndex>(pending.size());
     if (count + waiting > limit) setLimit(std::max<ccIndex>(count + waiting, limit + limit / 2));
-    // Merged from the back so every item moves once.
-    ccIndex from = count - 1;
-    ccIndex to = count + waiting - 1;
+    // Merged from the back: each waiting name finds its place by binary search and the items after it move
+    // up as one block, so every item moves once and only the waiting names are compared. A browser that
+    // reloads its list after every file thus pays a block move per file, not a comparison per identifier.
+    auto waitingBefore = [](const TokenEntry* name, void* item) {
+        return nameBefore(name, static_cast<const TokenEntry*>(item));
+    };
+    ccIndex unmoved = count;
     for (ccIndex j = waiting - 1; j >= 0; --j) {
         TokenEntry* next = pending[static_cast<std::size_t>(j)];
-        while (from >= 0 && nameBefore(next, static_cast<TokenEntry*>(items[from])))
-            items[to--] = items[from--];
-        items[to--] = next;
+        ccIndex at = static_cast<ccIndex>(std::upper_bound(items, items + unmoved, next, waitingBefore) - items);
+        std::memmove(items + at + j + 1, items + at, static_cast<std::size_t>(unmoved - at) * sizeof(void*));
+        items[at + j] = next;
+        unmoved = at;
     }
     count += waiting;
     pending.clear();

@@ -118,6 +118,11 @@ TEST(Model, ALargeScanKeepsEveryIdentifierOnce) {
             expected.push_back(name);
         }
         s.db.commitScan();
+        // A reader between files merges the few new names at once, as the browser's list does.
+        if (file % 2 == 1) {
+            auto listed = names(s.db);
+            EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+        }
         s.addFile("next.c");
     }
     std::sort(expected.begin(), expected.end());
