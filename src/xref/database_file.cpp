@@ -818,7 +818,9 @@ IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted
         failWith("Unable to Open the file.");
         return result;
     }
-    StreamSource in(file, 1 << 16);
+    // A lookup jumps between a few dozen places in the file; small refills keep it from reading
+    // far more than it uses.
+    StreamSource in(file, 4096);
     Layout layout;
     if (!readLayout(in, layout)) return result;
     FileNameReader files(in, layout);
