@@ -47,9 +47,10 @@ std::optional<std::int64_t> cgroupRoomFrom(std::string_view limit, std::string_v
 }
 
 std::int64_t freeMemory() {
-    // Reading /proc and walking the malloc heap costs far more than the work between two calls (the
-    // figure is asked for at every pool block and every file), so a figure younger than this is reused.
-    constexpr auto reuseFor = std::chrono::milliseconds(100);
+    // Reading /proc and walking the malloc heap (milliseconds on a large heap) costs far more than the work
+    // between two calls (the figure is asked for at every file and as the pool grows), so a figure younger
+    // than this is reused.
+    constexpr auto reuseFor = std::chrono::seconds(1);
     static std::int64_t lastFigure = 0;
     static std::chrono::steady_clock::time_point lastTaken;
     auto now = std::chrono::steady_clock::now();

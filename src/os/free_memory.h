@@ -9,7 +9,7 @@ namespace os {
 
 // MemAvailable of /proc/meminfo, or the room left under the cgroup's memory limit where that is smaller,
 // plus the free bytes inside this process's malloc heap. Never negative. A figure taken less than a
-// tenth of a second ago is returned again.
+// second ago is returned again.
 std::int64_t freeMemory();
 
 // Parsers kept apart from the files they read so that tests can feed them text.

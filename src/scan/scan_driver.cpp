@@ -47,11 +47,19 @@ std::string fileError(const char* format, const std::string& path, int error = 0
 
 void applyScanRecord(const FileScanRecord& record, XrefDatabase& database) {
     SourceFileEntry* file = database.files->entry(database.fileCount - 1);
+    // The database entry of each of the file's names, found at its first occurrence (kept for its capacity).
+    static std::vector<TokenEntry*> entries;
+    entries.assign(record.names.size(), nullptr);
     std::size_t applied = 0;
     auto applyOccurrencesBefore = [&](std::size_t end) {
         for (; applied < end; ++applied) {
             const auto& occurrence = record.occurrences[applied];
-            database.addOccurrence(record.nameOf(occurrence), occurrence.line);
+            TokenEntry*& entry = entries[occurrence.name];
+            if (entry) {
+                database.addOccurrence(*entry, occurrence.line);
+            } else {
+                entry = database.addOccurrence(record.nameOf(occurrence), occurrence.line);
+            }
         }
     };
     for (const auto& lineStart : record.lineStarts) {

@@ -12,11 +12,15 @@
 
 // Everything a file's scan leaves for the database, in the order the hooks were called. It depends on
 // nothing but the file's bytes, so files can be scanned apart (even at the same time) and their records
-// applied one after another with the same result as scanning them in turn.
+// applied one after another with the same result as scanning them in turn. Each distinct identifier of
+// the file is kept once, so the database looks a name up once per file, not once per occurrence.
 struct FileScanRecord {
+    struct Name {
+        std::uint32_t start; // into `nameText`
+        std::uint32_t length;
+    };
     struct Occurrence {
-        std::uint32_t nameStart; // into `names`
-        std::uint32_t nameLength;
+        std::uint32_t name; // into `names`
         std::uint32_t line;
     };
     // One delivery of a newline: the line before it, the offset just past it, and how many occurrences
@@ -27,20 +31,24 @@ struct FileScanRecord {
         std::uint32_t occurrencesBefore;
     };
 
-    std::string names; // identifier texts back to back
+    std::string nameText;    // the distinct identifier texts back to back
+    std::vector<Name> names; // in order of first occurrence
     std::vector<Occurrence> occurrences;
     std::vector<LineStart> lineStarts;
     std::uint32_t lineCount = 0; // newlines in the file
 
-    void clear() {
-        names.clear();
-        occurrences.clear();
-        lineStarts.clear();
-        lineCount = 0;
+    void clear();
+    std::string_view nameOf(const Occurrence& occurrence) const { return textOf(names[occurrence.name]); }
+    std::string_view textOf(const Name& name) const {
+        return std::string_view(nameText).substr(name.start, name.length);
     }
-    std::string_view nameOf(const Occurrence& occurrence) const {
-        return std::string_view(names).substr(occurrence.nameStart, occurrence.nameLength);
-    }
+    // The index in `names` of `text`, added when new.
+    std::uint32_t intern(std::string_view text);
+
+private:
+    void growIndex();
+    // Open addressing over `names`: index + 1, 0 for an empty slot; at most half full.
+    std::vector<std::uint32_t> slots;
 };
 
 // The token hook follows block and line comments and keeps each identifier outside them; the line hook
@@ -88,9 +96,7 @@ public:
 
 private:
     void addOccurrence(std::string_view name, std::uint32_t line) {
-        record_.occurrences.push_back({static_cast<std::uint32_t>(record_.names.size()),
-                                       static_cast<std::uint32_t>(name.size()), line});
-        record_.names.append(name);
+        record_.occurrences.push_back({record_.intern(name), line});
     }
 
     FileScanRecord& record_;

@@ -210,31 +210,29 @@ void XrefDatabase::prepareRead() const {
 TokenEntry* XrefDatabase::findByHash(std::string_view name, std::uint64_t hash) const {
     if (slots.empty()) return nullptr;
     std::size_t mask = slots.size() - 1;
-    auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
         if (slot.entry == nullptr) return nullptr;
-        if (slot.tag == tag && slot.length == name.size() &&
-            std::memcmp(slot.entry->name, name.data(), name.size()) == 0)
+        if (slot.hash == hash && std::strncmp(slot.entry->name, name.data(), name.size()) == 0 &&
+            slot.entry->name[name.size()] == '\0')
             return slot.entry;
     }
 }
 
-void XrefDatabase::indexEntry(TokenEntry* entry, std::size_t length, std::uint64_t hash) {
+void XrefDatabase::indexEntry(TokenEntry* entry, std::uint64_t hash) {
     if ((indexed + 1) * 2 > slots.size()) {
         // Kept at most half full, so probes stay short.
         std::vector<Slot> old(std::max<std::size_t>(slots.size() * 2, 1024));
         old.swap(slots);
         indexed = 0;
         for (const Slot& slot : old)
-            if (slot.entry != nullptr)
-                indexEntry(slot.entry, slot.length, hashName({slot.entry->name, slot.length}));
+            if (slot.entry != nullptr) indexEntry(slot.entry, slot.hash);
     }
     std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
     while (slots[i].entry != nullptr)
         i = (i + 1) & mask;
-    slots[i] = {entry, static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(length)};
+    slots[i] = {entry, hash};
     ++indexed;
 }
 
@@ -243,7 +241,7 @@ void XrefDatabase::rebuildIndex() {
     indexed = 0;
     auto add = [this](TokenEntry* entry) {
         std::string_view name = entry->name;
-        indexEntry(entry, name.size(), hashName(name));
+        indexEntry(entry, hashName(name));
     };
     for (ccIndex i = 0; i < count; ++i)
         add(static_cast<TokenEntry*>(items[i]));
@@ -251,20 +249,20 @@ void XrefDatabase::rebuildIndex() {
         add(entry);
 }
 
-void XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
-    ++scanReferenceCount;
-    Reference reference = makeReference(fileCount - 1, line);
+TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
     // Entries placed by the loader or through the plain collection interface are not indexed yet.
     if (indexed != identifierCount()) rebuildIndex();
     std::uint64_t hash = hashName(name);
     if (TokenEntry* entry = findByHash(name, hash)) {
-        entry->occurrences.insert(reference);
-        return;
+        addOccurrence(*entry, line);
+        return entry;
     }
+    ++scanReferenceCount;
     ++scanTokenCount;
-    TokenEntry* entry = TokenEntry::create(pool_, name, reference);
+    TokenEntry* entry = TokenEntry::create(pool_, name, makeReference(fileCount - 1, line));
     pending.push_back(entry);
-    indexEntry(entry, name.size(), hash);
+    indexEntry(entry, hash);
+    return entry;
 }
 
 void XrefDatabase::commitScan() {

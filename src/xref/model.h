@@ -208,7 +208,10 @@ public:
     // Points currentPool and currentFileList at this database.
     void makeCurrent();
     // Records one occurrence of `name` at `line` in the file added last (file index fileCount - 1).
-    void addOccurrence(std::string_view name, std::uint32_t line);
+    // Returns the entry, so that later occurrences of the same name in the file can skip the lookup.
+    TokenEntry* addOccurrence(std::string_view name, std::uint32_t line);
+    // Records one more occurrence of an identifier already in this database, in the file added last.
+    void addOccurrence(TokenEntry& entry, std::uint32_t line);
     // Ends a file's scan: merges waiting identifiers when that is due (see above).
     void commitScan();
     // Merges every waiting identifier now.
@@ -243,7 +246,7 @@ protected:
 
 private:
     TokenEntry* findByHash(std::string_view name, std::uint64_t hash) const;
-    void indexEntry(TokenEntry* entry, std::size_t length, std::uint64_t hash);
+    void indexEntry(TokenEntry* entry, std::uint64_t hash);
     void rebuildIndex();
 
     StringPool pool_;
@@ -252,10 +255,10 @@ private:
     // Open-addressing hash index over every entry (merged or waiting); built on first use. A slot keeps
     // part of the hash and the name's length beside the entry, so a probe touches one cache line
     // before the entry itself.
+    // The whole hash is kept so that growing the index never touches the names.
     struct Slot {
         TokenEntry* entry = nullptr;
-        std::uint32_t tag = 0;
-        std::uint32_t length = 0;
+        std::uint64_t hash = 0;
     };
     std::vector<Slot> slots;
     std::size_t indexed = 0;
@@ -269,3 +272,8 @@ extern XrefDatabase* currentDatabase;
 // Per-file scan counters: identifiers new to the database, and all occurrences recorded.
 extern std::uint64_t scanTokenCount;
 extern std::uint64_t scanReferenceCount;
+
+inline void XrefDatabase::addOccurrence(TokenEntry& entry, std::uint32_t line) {
+    ++scanReferenceCount;
+    entry.occurrences.insert(makeReference(fileCount - 1, line));
+}
