@@ -5,49 +5,9 @@ set -euo pipefail
 brevant=$(realpath "${1:?usage: app_journey.sh PATH-TO-BREVANT}")
 examples=$(realpath "$(dirname "$0")/../../examples")
 
-work=$(mktemp -d)
-socket=brevant-app-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8 TERM=xterm-256color
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen ---" >&2
-    tmux -L "$socket" capture-pane -p -t app >&2 || true
-    exit 1
-}
-
-# Runs the program in an 80x25 pane; the wrapper keeps the exit code and the pane after the end.
-start() {
-    printf '#!/usr/bin/env bash\ncd %q\n%s\necho $? > %q/rc\nsleep 600\n' "$work" "$1" "$work" > "$work/run.sh"
-    rm -f "$work/rc"
-    tmux -L "$socket" -f /dev/null new-session -d -s app -x 80 -y 25 'sleep 600'
-    tmux -L "$socket" set-option -g status off
-    tmux -L "$socket" respawn-pane -k -t app "bash $work/run.sh"
-}
-
-stop() { tmux -L "$socket" kill-server 2>/dev/null || true; }
-
-screen() { tmux -L "$socket" capture-pane -p -t app; }
-
-# Waits up to 10 s for the screen to show a text.
-waitFor() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the screen never showed: $1"
-}
-
-waitExit() {
-    for _ in $(seq 100); do
-        [[ -s $work/rc ]] && return 0
-        sleep 0.1
-    done
-    fail "the program did not end"
-}
-
-keys() { tmux -L "$socket" send-keys -t app "$@"; sleep 0.3; }
+session=app
+# shellcheck source=lib/terminal.sh
+source "$(dirname "$0")/lib/terminal.sh"
 
 cp "$examples"/*.c "$examples"/*.h "$work/"
 
@@ -59,8 +19,7 @@ for _ in $(seq 50); do screen | grep -qF "Version 1.0" || break; sleep 0.1; done
 screen | grep -qF "Version 1.0" && fail "About did not close"
 screen | grep -qF "Xref Data Base" && fail "a window appeared without arguments"
 keys M-x
-waitExit
-[[ $(cat "$work/rc") == 0 ]] || fail "exit code $(cat "$work/rc") after Alt-X"
+waitExit 0
 [[ $(tmux -L "$socket" display-message -p -t app '#{alternate_on}') == 0 ]] || fail "the terminal was not restored"
 stop
 
@@ -81,8 +40,7 @@ keys -l "$work/shop.brv"
 keys Enter
 waitFor "Xref Data Base"
 keys M-x
-waitExit
-[[ $(cat "$work/rc") == 0 ]] || fail "exit code $(cat "$work/rc") after Alt-X"
+waitExit 0
 [[ -s $work/shop.brv ]] || fail "the database was not saved"
 stop
 
@@ -93,8 +51,7 @@ keys -l "main"
 keys M-f
 waitFor "Exit Out Ref"
 keys t
-waitExit
-[[ $(cat "$work/rc") == 0 ]] || fail "exit code $(cat "$work/rc") after Exit Out Ref"
+waitExit 0
 grep -qx "File main.c:" "$work/listing.txt" || fail "listing lacks the file line: $(cat "$work/listing.txt")"
 grep -qE "^[0-9]+      main$" "$work/listing.txt" || fail "listing lacks a reference line: $(cat "$work/listing.txt")"
 [[ $(grep -c '^File ' "$work/listing.txt") == $(grep -cE '^[0-9]+      main$' "$work/listing.txt") ]] ||

@@ -5,49 +5,12 @@ set -euo pipefail
 brevant=$(realpath "${1:?usage: browser_panes.sh PATH-TO-BREVANT}")
 examples=$(realpath "$(dirname "$0")/../../examples")
 
-work=$(mktemp -d)
-socket=brevant-panes-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8 TERM=xterm-256color
-
-screen() { tmux -L "$socket" capture-pane -p -t panes; }
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen ---" >&2
-    screen >&2 || true
-    exit 1
-}
-
-# Waits up to 10 s for the screen to show (or, with "gone", to stop showing) a text.
-waitFor() {
-    for _ in $(seq 100); do
-        if [[ ${2:-} == gone ]]; then screen | grep -qF -- "$1" || return 0
-        else screen | grep -qF -- "$1" && return 0; fi
-        sleep 0.1
-    done
-    fail "waiting for the screen ${2:+to lose}${2:-to show}: $1"
-}
-
-keys() { tmux -L "$socket" send-keys -t panes "$@"; sleep 0.3; }
-
-# A right-button press and release at a 1-based cell, as an SGR mouse report.
-rightClick() {
-    local report
-    for end in M m; do
-        report=$(printf '\033[<2;%d;%d%s' "$1" "$2" "$end" | od -An -tx1 | tr -s ' \n' ' ')
-        # shellcheck disable=SC2086
-        tmux -L "$socket" send-keys -t panes -H $report
-    done
-    sleep 0.3
-}
+session=panes
+# shellcheck source=lib/terminal.sh
+source "$(dirname "$0")/lib/terminal.sh"
 
 cp "$examples"/*.c "$examples"/*.h "$work/"
-printf '#!/usr/bin/env bash\ncd %q\n%q main.c inventory.c report.c\necho $? > %q/rc\nsleep 600\n' \
-    "$work" "$brevant" "$work" > "$work/run.sh"
-tmux -L "$socket" -f /dev/null new-session -d -s panes -x 80 -y 25 'sleep 600'
-tmux -L "$socket" set-option -g status off
-tmux -L "$socket" respawn-pane -k -t panes "bash $work/run.sh"
+start "$(printf '%q' "$brevant") main.c inventory.c report.c"
 waitFor "NAME_LENGTH"
 
 # A capital L finds the first name that begins with it; Enter remembers its first reference.
@@ -72,11 +35,9 @@ waitFor "inventory_init(&inv);"
 row=$(screen | grep -nF "inventory_init(&inv);" | head -1 | cut -d: -f1)
 text=$(screen | sed -n "${row}p")
 prefix=${text%%inventory_init(&inv);*}
-rightClick $((${#prefix} + 3)) "$row"
+click 2 $((${#prefix} + 3)) "$row"
 waitFor "inventory_init : main.c : 45"
 
 keys M-x
-for _ in $(seq 100); do [[ -s $work/rc ]] && break; sleep 0.1; done
-[[ -s $work/rc ]] || fail "the program did not end"
-[[ $(cat "$work/rc") == 0 ]] || fail "exit code $(cat "$work/rc") after Alt-X"
+waitExit 0
 echo "browser panes journey passed"
