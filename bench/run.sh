@@ -24,7 +24,8 @@ list=$corpus/kernel-files.txt
 # One source of 300,000+ lines, and slices of about 2 and 4 million lines, for the linearity checks.
 big=$corpus/big.c
 if [ ! -s "$big" ]; then
-    grep '\.c$' "$list" | while read -r f; do cat "$f"; done | head -n 320000 > "$big"
+    # head ends the pipe early on purpose.
+    grep '\.c$' "$list" | while read -r f; do cat "$f"; done | head -n 320000 > "$big" || true
 fi
 slice() { # LINES OUT
     [ -s "$2" ] && return
@@ -54,6 +55,8 @@ size() { du -cb "$@" | tail -1 | cut -f1; }
 # --- Build ---------------------------------------------------------------------------------------
 echo
 echo "== Build and save the whole tree =="
+# cscope and gtags would only bring an existing index up to date.
+rm -rf "$work"/cscope*.out* "$work/gtags"
 read -r t_ours m_ours < <(measure "$brevant" --save "$work/kernel.brv" --files-from "$list")
 read -r t_cs m_cs < <(cd "$tree" && measure cscope -b -k -i "$list" -f "$work/cscope.out")
 read -r t_csq m_csq < <(cd "$tree" && measure cscope -b -q -k -i "$list" -f "$work/cscopeq.out")
@@ -81,7 +84,7 @@ for name in list_head kobject_put tsi721_bdma_maint_free; do
         "$brevant -x $work/kernel.brv --refs $name" \
         "cscope -d -L -0 $name -f $work/cscopeq.out" \
         "global -rx $name" > /dev/null
-    read -r q_ours q_cs q_gt < <(awk -F, 'NR > 1 { printf "%s ", $2 }' "$work/q.csv")
+    read -r q_ours q_cs q_gt < <(awk -F, 'NR > 1 { printf "%s ", $2 } END { print "" }' "$work/q.csv")
     hits=$("$brevant" -x "$work/kernel.brv" --refs "$name" | grep -vc '^File ' || true)
     printf '%-24s %6d refs: ours %.4f s, cscope -q %.4f s (ratio %s), global %.4f s (ratio %s)\n' "$name" "$hits" \
         "$q_ours" "$q_cs" "$(ratio "$q_ours" "$q_cs")" "$q_gt" "$(ratio "$q_ours" "$q_gt")"
