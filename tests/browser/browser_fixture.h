@@ -17,31 +17,15 @@
 #include "browser/reference_list_box.h"
 #include "scan/scan_driver.h"
 #include "tv/group.h"
+#include "tv/identity_palette_group.h"
 #include "tv/headless_driver.h"
 #include "tv/screen.h"
 #include "viewer/file_viewer.h"
 
-// Stands where the desktop stands: below the menu bar, above the status line. Its palette maps index i
-// to attribute i.
-class TestDesk : public TGroup {
+// Stands where the desktop stands: below the menu bar, above the status line.
+class TestDesk : public IdentityPaletteGroup {
 public:
-    explicit TestDesk(const TRect& bounds) : TGroup(bounds) {
-        state |= sfActive | sfSelected | sfFocused;
-        options |= ofSelectable;
-        setState(sfExposed, true);
-    }
-    TPalette& getPalette() const override {
-        static TPalette palette = [] {
-            std::string entries;
-            for (int i = 1; i < 128; ++i)
-                entries.push_back(static_cast<char>(i));
-            return TPalette(entries);
-        }();
-        return palette;
-    }
-    void getEvent(TEvent& event) override {
-        if (!TScreen::driver || !TScreen::driver->pollEvent(event, 0)) event.what = evNothing;
-    }
+    using IdentityPaletteGroup::IdentityPaletteGroup;
 };
 
 class BrowserTest : public ::testing::Test {

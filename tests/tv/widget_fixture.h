@@ -6,27 +6,14 @@
 #include <string>
 
 #include "tv/group.h"
+#include "tv/identity_palette_group.h"
 #include "tv/headless_driver.h"
 #include "tv/screen.h"
 
-// The top of the view tree. Its palette maps index i to attribute i, so a cell's attribute is the index
-// that the view's palette chain reached.
-class TestRoot : public TGroup {
+// The top of the view tree for the widget tests.
+class TestRoot : public IdentityPaletteGroup {
 public:
-    TestRoot() : TGroup(TRect(0, 0, 80, 25)) {
-        state |= sfActive | sfSelected | sfFocused;
-        options |= ofSelectable;
-        setState(sfExposed, true);
-    }
-    TPalette& getPalette() const override {
-        static TPalette palette = [] {
-            std::string entries;
-            for (int i = 1; i < 128; ++i)
-                entries.push_back(static_cast<char>(i));
-            return TPalette(entries);
-        }();
-        return palette;
-    }
+    TestRoot() : IdentityPaletteGroup(TRect(0, 0, 80, 25)) {}
     // Events that views put back (a pressed button's command) come before new input, as in a program.
     void getEvent(TEvent& event) override {
         if (!pending.empty()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "viewer/cached_file.h"
+#include "viewer_fixture.h"
 #include "viewer/source_text_cache.h"
 #include "xref/model.h"
 
@@ -34,20 +35,8 @@ public:
         return record(path, text, deliveries);
     }
     // Registers a file as a scan of `text` saw it, whatever stands on disk.
-    // Each newline is recorded `deliveries` times, as the scanner delivers most newlines more than once.
     SourceFileEntry* record(const std::string& path, const std::string& text, int deliveries = 1) {
-        database.makeCurrent();
-        SourceFileEntry* entry = SourceFileEntry::create(path, 1);
-        std::uint32_t line = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '\n') continue;
-            for (int d = 0; d < deliveries; ++d)
-                entry->addLineStart(line, static_cast<std::uint32_t>(i + 1));
-            ++line;
-        }
-        database.files->insert(entry);
-        ++database.fileCount;
-        return entry;
+        return viewertest::recordSource(database, path, text, deliveries);
     }
     static void write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;

@@ -11,6 +11,7 @@
 
 #include "tv/group.h"
 #include "tv/screen.h"
+#include "tv/screen_driver.h"
 #include "xref/model.h"
 
 namespace viewertest {
