@@ -179,9 +179,9 @@ TFileDialog::TFileDialog(std::string_view aWildCard, std::string_view aTitle, st
     };
     int y = 3;
     bool first = true;
-    for (const auto& spec : buttons) {
-        if (spec.option != 0 && !(aOptions & spec.option)) continue;
-        insert(new TButton(TRect(35, y, 46, y + 2), spec.title, spec.command, first ? bfDefault : bfNormal));
+    for (const auto& button : buttons) {
+        if (button.option != 0 && !(aOptions & button.option)) continue;
+        insert(new TButton(TRect(35, y, 46, y + 2), button.title, button.command, first ? bfDefault : bfNormal));
         first = false;
         y += 3;
     }
