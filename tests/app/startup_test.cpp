@@ -23,6 +23,9 @@ struct StartupCase {
     bool about;
 };
 
+// Test names carry the case's name; the default printer would dump the bytes of the structure.
+void PrintTo(const StartupCase& startupCase, std::ostream* out) { *out << startupCase.name; }
+
 class StartupTest : public AppTest, public ::testing::WithParamInterface<StartupCase> {
 protected:
     static void SetUpTestSuite() {
