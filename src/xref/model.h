@@ -253,9 +253,8 @@ private:
     // Identifiers recorded since the last merge, in recording order.
     std::vector<TokenEntry*> pending;
     // Open-addressing hash index over every entry (merged or waiting); built on first use. A slot keeps
-    // part of the hash and the name's length beside the entry, so a probe touches one cache line
-    // before the entry itself.
-    // The whole hash is kept so that growing the index never touches the names.
+    // the whole hash beside the entry, so a probe reads a name only when the hashes agree and growing the
+    // index never touches the names.
     struct Slot {
         TokenEntry* entry = nullptr;
         std::uint64_t hash = 0;
