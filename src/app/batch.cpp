@@ -36,12 +36,12 @@ bool collectSources(int argc, char** argv, int first, std::vector<std::string>& 
         std::string_view argument = argv[i];
         if (argument == "--files-from") {
             if (i + 1 >= argc) {
-                errorBox("Missing list file name after --files-from");
+                errorBox("Missing file list name after --files-from");
                 return false;
             }
             auto listed = os::readNameListFile(argv[++i]);
             if (!listed) {
-                errorBox(std::string("Unable to read the list file ") + argv[i]);
+                errorBox(std::string("Unable to read the file list ") + argv[i]);
                 return false;
             }
             names.insert(names.end(), listed->begin(), listed->end());

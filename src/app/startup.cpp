@@ -26,16 +26,6 @@ std::vector<std::string> expandWildcards(const std::vector<std::string>& argumen
     return expanded;
 }
 
-// A directory stands for every source below it (itself when it holds none, so that the scan reports it
-// as a file it cannot open); any other name stands for itself.
-std::vector<std::string> sourcesNamedBy(const std::string& name) {
-    if (os::isDirectory(name)) {
-        std::vector<std::string> sources = os::sourcesBelow(name);
-        if (!sources.empty()) return sources;
-    }
-    return {name};
-}
-
 } // namespace
 
 void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
@@ -47,7 +37,7 @@ void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
             windowCreated = true;
         }
         for (const std::string& name : names)
-            for (const std::string& source : sourcesNamedBy(name))
+            for (const std::string& source : os::sourceNamesFor(name))
                 addSourceFile(source);
     };
 

@@ -96,7 +96,7 @@ TEST_F(BatchTest, FailuresGiveExitCodeTwoWithAMessage) {
         {"-x " + path("src/main.c") + " --refs count", "Fail Token Collection Header!\n"},
         {"--save " + path("no/such/dir.brv") + " " + path("src/main.c"), "Unable to Save the file\n"},
         {"--save " + path("db2.brv") + " --files-from " + path("none.txt"),
-         "Unable to read the list file " + path("none.txt") + "\n"},
+         "Unable to read the file list " + path("none.txt") + "\n"},
         {"-x " + path("db.brv") + " --refs count >/dev/full", ""},
     };
     for (const auto& c : cases) {
