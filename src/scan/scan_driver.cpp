@@ -45,11 +45,33 @@ std::string fileError(const char* format, const std::string& path, int error = 0
 
 } // namespace
 
+namespace {
+
+// The database entries of a file's distinct names that are already recorded (null for the others), looked
+// up ahead of the occurrences. The index probes of a large database miss the cache, so each name's index
+// slot and then its entry are prefetched a few names before they are looked up.
+void findRecordedNames(const FileScanRecord& record, XrefDatabase& database, std::vector<TokenEntry*>& entries) {
+    constexpr std::size_t slotDistance = 16;
+    constexpr std::size_t entryDistance = 8;
+    const auto& names = record.names;
+    database.prepareIndex();
+    entries.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i + slotDistance < names.size()) __builtin_prefetch(database.slotAddress(names[i + slotDistance].hash));
+        if (i + entryDistance < names.size()) database.prefetchEntry(names[i + entryDistance].hash);
+        entries[i] = database.find(record.textOf(names[i]), names[i].hash);
+    }
+}
+
+} // namespace
+
 void applyScanRecord(const FileScanRecord& record, XrefDatabase& database) {
     SourceFileEntry* file = database.files->entry(database.fileCount - 1);
-    // The database entry of each of the file's names, found at its first occurrence (kept for its capacity).
+    // Kept from file to file for its capacity. A name found missing stays so until its first occurrence
+    // records it: the file's names are distinct, so none of them is recorded by another's occurrence.
     static std::vector<TokenEntry*> entries;
-    entries.assign(record.names.size(), nullptr);
+    findRecordedNames(record, database, entries);
+    file->lineStarts.reserveMore(static_cast<std::uint32_t>(record.lineStarts.size()));
     std::size_t applied = 0;
     auto applyOccurrencesBefore = [&](std::size_t end) {
         for (; applied < end; ++applied) {
@@ -58,7 +80,8 @@ void applyScanRecord(const FileScanRecord& record, XrefDatabase& database) {
             if (entry) {
                 database.addOccurrence(*entry, occurrence.line);
             } else {
-                entry = database.addOccurrence(record.nameOf(occurrence), occurrence.line);
+                const auto& name = record.names[occurrence.name];
+                entry = database.addNewIdentifier(record.textOf(name), name.hash, occurrence.line);
             }
         }
     };
@@ -113,7 +136,6 @@ bool endSourceFile(const FileScanRecord& record, const std::optional<std::string
     }
     currentDatabase->totalLines += record.lineCount;
     currentDatabase->totalReferences += scanReferenceCount;
-    currentDatabase->commitScan();
     updateFreeHeap();
     return true;
 }
@@ -130,7 +152,10 @@ bool scanSourceFile(std::string_view name) {
     } catch (const std::bad_alloc&) {
         outOfMemoryExit();
     }
-    return endSourceFile(record, error);
+    bool scanned = endSourceFile(record, error);
+    // A browser shows the identifier list after every file.
+    currentDatabase->commitScan();
+    return scanned;
 }
 
 namespace {
@@ -214,5 +239,7 @@ bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers) {
         allScanned = endSourceFile(slot.record, slot.error) && allScanned;
         ring.release(slot);
     }
+    // Nothing reads the list in between, so new names are put in order once.
+    currentDatabase->commitAll();
     return allScanned;
 }

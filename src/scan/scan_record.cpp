@@ -1,18 +1,9 @@
 // Scanning one file's bytes into a record.
 #include "scan/scan_record.h"
 
+#include "xref/name_hash.h"
+
 #include <algorithm>
-
-namespace {
-
-std::uint64_t textHash(std::string_view text) {
-    // FNV-1a: the names are short, and a file holds a few thousand of them at most.
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (unsigned char c : text) h = (h ^ c) * 0x100000001B3ull;
-    return h ^ (h >> 32);
-}
-
-} // namespace
 
 void FileScanRecord::clear() {
     nameText.clear();
@@ -32,15 +23,17 @@ void FileScanRecord::clear() {
 std::uint32_t FileScanRecord::intern(std::string_view text) {
     if ((names.size() + 1) * 2 > slots.size()) growIndex();
     std::size_t mask = slots.size() - 1;
-    for (std::size_t i = textHash(text) & mask;; i = (i + 1) & mask) {
+    std::uint64_t hash = identifierHash(text);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         std::uint32_t slot = slots[i];
         if (slot == 0) {
-            names.push_back({static_cast<std::uint32_t>(nameText.size()), static_cast<std::uint32_t>(text.size())});
+            names.push_back({hash, static_cast<std::uint32_t>(nameText.size()), static_cast<std::uint32_t>(text.size())});
             nameText.append(text);
             slots[i] = static_cast<std::uint32_t>(names.size());
             return static_cast<std::uint32_t>(names.size() - 1);
         }
-        if (textOf(names[slot - 1]) == text) return slot - 1;
+        const Name& name = names[slot - 1];
+        if (name.hash == hash && textOf(name) == text) return slot - 1;
     }
 }
 
@@ -48,7 +41,7 @@ void FileScanRecord::growIndex() {
     slots.assign(std::max<std::size_t>(slots.size() * 2, 256), 0);
     std::size_t mask = slots.size() - 1;
     for (std::uint32_t n = 0; n < names.size(); ++n) {
-        std::size_t i = textHash(textOf(names[n])) & mask;
+        std::size_t i = names[n].hash & mask;
         while (slots[i] != 0) i = (i + 1) & mask;
         slots[i] = n + 1;
     }

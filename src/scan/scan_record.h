@@ -16,6 +16,7 @@
 // the file is kept once, so the database looks a name up once per file, not once per occurrence.
 struct FileScanRecord {
     struct Name {
+        std::uint64_t hash; // identifierHash of the text
         std::uint32_t start; // into `nameText`
         std::uint32_t length;
     };

@@ -51,10 +51,6 @@ int writeFailureCountdown = 0;
 
 // ---- Varints: 7 bits a byte, low group first, high bit set on every byte but the last. ----
 
-std::size_t varintSize(std::uint64_t v) {
-    return (static_cast<std::size_t>(std::bit_width(v | 1)) + 6) / 7;
-}
-
 std::uint64_t zigzag(std::int64_t v) {
     return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
 }
@@ -62,10 +58,6 @@ std::int64_t unzigzag(std::uint64_t v) {
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
-struct SizeCounter {
-    std::uint64_t bytes = 0;
-    void put(std::uint64_t v) { bytes += varintSize(v); }
-};
 struct ByteAppender {
     std::string& out;
     void put(std::uint64_t v) {
@@ -114,9 +106,11 @@ std::uint64_t nameSize(const char* name) {
 
 // ---- Writing ----
 
+// Writes through a buffer of its own (a database is millions of small pieces) and can go back to fill in
+// a table whose values are known only once the records after it are written.
 class Writer {
 public:
-    explicit Writer(std::ostream& out) : out(out) {}
+    explicit Writer(std::ostream& out) : out(out), start(out.tellp()) { buffer.reserve(bufferSize); }
 
     void bytes(const void* data, std::size_t n) {
         if (!ok) return;
@@ -124,8 +118,13 @@ public:
             ok = false;
             return;
         }
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
-        ok = static_cast<bool>(out);
+        if (buffer.size() + n > bufferSize) flush();
+        if (n >= bufferSize) {
+            send(data, n);
+        } else {
+            buffer.append(static_cast<const char*>(data), n);
+        }
+        written += n;
     }
     template <class T> void little(T value) {
         std::uint8_t b[sizeof(T)];
@@ -143,20 +142,53 @@ public:
         bytes(zeros, sizeof zeros);
         bytes(collectionSignature, 4);
     }
+    // Bytes written so far: the offset of the next byte from the start of the database.
+    std::uint64_t position() const { return written; }
+    // Overwrites bytes written earlier at `offset`, then carries on at the end.
+    void rewrite(std::uint64_t offset, const std::string& data) {
+        flush();
+        if (!ok) return;
+        if (!out.seekp(start + static_cast<std::streamoff>(offset))) {
+            ok = false;
+            return;
+        }
+        send(data.data(), data.size());
+        if (ok && !out.seekp(start + static_cast<std::streamoff>(written))) ok = false;
+    }
+    // Sends what is still buffered; the stream's state decides the outcome.
+    void finish() { flush(); }
 
     bool ok = true;
 
 private:
+    static constexpr std::size_t bufferSize = 1 << 20;
+
+    void flush() {
+        if (ok && !buffer.empty()) send(buffer.data(), buffer.size());
+        buffer.clear();
+    }
+    void send(const void* data, std::size_t n) {
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+        ok = ok && static_cast<bool>(out);
+    }
+
     std::ostream& out;
+    std::ostream::pos_type start;
+    std::string buffer;
+    std::uint64_t written = 0;
 };
 
-// Little-endian 32- or 64-bit values gathered into one write.
-template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
-    std::string block;
-    block.reserve(values.size() * sizeof(T));
+// Little-endian 32- or 64-bit values as one block.
+template <class T> std::string tableBytes(const std::vector<T>& values) {
+    std::string block(values.size() * sizeof(T), '\0');
+    char* out = block.data();
     for (T v : values)
         for (std::size_t i = 0; i < sizeof(T); ++i)
-            block.push_back(static_cast<char>(v >> (8 * i)));
+            *out++ = static_cast<char>(v >> (8 * i));
+    return block;
+}
+template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
+    std::string block = tableBytes(values);
     w.bytes(block.data(), block.size());
 }
 
@@ -209,30 +241,14 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
     }
 }
 
-struct WideValueList {
-    std::uint64_t count;
-    std::uint64_t bytes;
-    std::uint64_t recordSize() const { return 1 + varintSize(count) + varintSize(bytes) + bytes; }
-};
-
-WideValueList wideLineStarts(const SourceFileEntry& f) {
-    SizeCounter size;
-    encodeLineStarts(f.lineStarts, size);
-    return {f.lineStarts.getCount(), size.bytes};
-}
-
-WideValueList wideReferences(const TokenEntry& t) {
-    SizeCounter size;
-    encodeReferences(t.occurrences.values(), size);
-    return {t.occurrences.getCount(), size.bytes};
-}
-
-void writeValueListHead(Writer& w, const WideValueList& list) {
+// A value list: signature, count, byte count, then the encoded values.
+void writeValueList(Writer& w, std::uint64_t count, const std::string& encoded) {
     std::string head(1, static_cast<char>(valueListSignature));
     ByteAppender append{head};
-    append.put(list.count);
-    append.put(list.bytes);
+    append.put(count);
+    append.put(encoded.size());
     w.bytes(head.data(), head.size());
+    w.bytes(encoded.data(), encoded.size());
 }
 
 void writeWide(const XrefDatabase& db, Writer& w) {
@@ -243,45 +259,42 @@ void writeWide(const XrefDatabase& db, Writer& w) {
     w.little(n);
     w.little(m);
 
-    std::uint64_t position = wideTablesOffset + 8 * m + 8 * n + 4;
+    // The offset tables come before the records they point to: they are written as zeros first and
+    // filled in once every record has been written (each list is encoded once).
     std::vector<std::uint64_t> fileOffsets(m);
-    for (std::uint64_t k = 0; k < m; ++k) {
-        const SourceFileEntry& f = *files.entry(static_cast<ccIndex>(k));
-        fileOffsets[k] = position;
-        position += nameSize(f.name) + 8 + 4 + wideLineStarts(f).recordSize();
-    }
     std::vector<std::uint64_t> tokenOffsets(n);
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const TokenEntry& t = *db.entry(static_cast<ccIndex>(i));
-        tokenOffsets[i] = position;
-        position += 1 + nameSize(t.name) + wideReferences(t).recordSize();
+    std::uint64_t tablesAt = w.position();
+    std::string encoded(1 << 16, '\0');
+    for (std::uint64_t left = 8 * (m + n); left > 0;) {
+        std::uint64_t k = std::min<std::uint64_t>(left, encoded.size());
+        w.bytes(encoded.data(), k);
+        left -= k;
     }
-    writeTable(w, fileOffsets);
-    writeTable(w, tokenOffsets);
-
     w.bytes(fileSectionSignature, 4);
-    std::string encoded;
+
     for (std::uint64_t k = 0; k < m; ++k) {
         const SourceFileEntry& f = *files.entry(static_cast<ccIndex>(k));
+        fileOffsets[k] = w.position();
         w.name(f.name);
         w.little(f.timeStamp);
         w.little(f.reserved);
-        writeValueListHead(w, wideLineStarts(f));
         encoded.clear();
         ByteAppender append{encoded};
         encodeLineStarts(f.lineStarts, append);
-        w.bytes(encoded.data(), encoded.size());
+        writeValueList(w, f.lineStarts.getCount(), encoded);
     }
     for (std::uint64_t i = 0; i < n; ++i) {
         const TokenEntry& t = *db.entry(static_cast<ccIndex>(i));
+        tokenOffsets[i] = w.position();
         w.little(tokenSignature);
         w.name(t.name);
         encoded.clear();
         ByteAppender append{encoded};
         encodeReferences(t.occurrences.values(), append);
-        writeValueListHead(w, {t.occurrences.getCount(), encoded.size()});
-        w.bytes(encoded.data(), encoded.size());
+        writeValueList(w, t.occurrences.getCount(), encoded);
     }
+    w.rewrite(tablesAt, tableBytes(fileOffsets));
+    w.rewrite(tablesAt + 8 * m, tableBytes(tokenOffsets));
 }
 
 // ---- Reading ----
@@ -702,6 +715,7 @@ bool XrefDatabase::save(std::ostream& out) const {
         writeCompact(*this, writer);
     else
         writeWide(*this, writer);
+    writer.finish();
     return writer.ok;
 }
 

@@ -2,6 +2,7 @@
 #include "xref/model.h"
 
 #include "os/file_status.h"
+#include "xref/name_hash.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,26 +19,37 @@ namespace {
 // every block it takes, and a kernel-sized database would otherwise take some 40,000 blocks.
 constexpr std::size_t databasePoolBlockSize = 64 * 1024;
 
-std::uint64_t hashName(std::string_view text) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
-    const char* p = text.data();
-    std::size_t n = text.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    // Built in a register: a short memcpy into a word stalls on the byte stores it forwards from.
-    std::uint64_t tail = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
-}
-
 bool nameBefore(const TokenEntry* a, const TokenEntry* b) {
     return std::strcmp(a->name, b->name) < 0;
+}
+
+// A name's first eight bytes as a big-endian number (zeros after a shorter name): comparing two such
+// numbers compares the names' first eight bytes in unsigned byte order, without touching the names.
+std::uint64_t orderPrefix(const char* name) {
+    std::uint64_t prefix = 0;
+    for (int i = 0; i < 8 && name[i] != '\0'; ++i)
+        prefix |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+    return prefix;
+}
+
+// Sorts distinct entries by name. The prefixes decide nearly every comparison from one array; equal
+// prefixes of two distinct names mean both are longer than eight bytes, so the rest decides.
+void sortByName(std::vector<TokenEntry*>& entries) {
+    struct Keyed {
+        std::uint64_t prefix;
+        TokenEntry* entry;
+    };
+    std::vector<Keyed> keyed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keyed[i] = {orderPrefix(entries[i]->name), entries[i]};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        // A name that ends inside its prefix equals the other (the sort may compare an entry with itself).
+        if ((a.prefix & 0xFF) == 0) return false;
+        return std::strcmp(a.entry->name + 8, b.entry->name + 8) < 0;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = keyed[i].entry;
 }
 
 } // namespace
@@ -64,7 +76,16 @@ void LineStartTable::moveGapTo(std::uint32_t index) {
 void LineStartTable::grow() {
     std::uint64_t wanted = std::uint64_t{capacity} + std::max<std::uint32_t>(150, capacity / 2);
     if (wanted > UINT32_MAX) outOfMemoryExit();
-    auto newCapacity = static_cast<std::uint32_t>(wanted);
+    resize(static_cast<std::uint32_t>(wanted));
+}
+
+void LineStartTable::reserveMore(std::uint32_t more) {
+    std::uint64_t wanted = std::uint64_t{getCount()} + more;
+    if (wanted > UINT32_MAX) outOfMemoryExit();
+    if (wanted > capacity) resize(static_cast<std::uint32_t>(wanted));
+}
+
+void LineStartTable::resize(std::uint32_t newCapacity) {
     auto* grown = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * newCapacity));
     if (grown == nullptr) outOfMemoryExit();
     std::uint32_t tail = capacity - gapEnd;
@@ -207,7 +228,7 @@ void XrefDatabase::prepareRead() const {
     if (!pending.empty()) const_cast<XrefDatabase*>(this)->commitAll();
 }
 
-TokenEntry* XrefDatabase::findByHash(std::string_view name, std::uint64_t hash) const {
+TokenEntry* XrefDatabase::find(std::string_view name, std::uint64_t hash) const {
     if (slots.empty()) return nullptr;
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -220,8 +241,9 @@ TokenEntry* XrefDatabase::findByHash(std::string_view name, std::uint64_t hash) 
 }
 
 void XrefDatabase::indexEntry(TokenEntry* entry, std::uint64_t hash) {
-    if ((indexed + 1) * 2 > slots.size()) {
-        // Kept at most half full, so probes stay short.
+    if ((indexed + 1) * 4 > slots.size() * 3) {
+        // Kept at most three quarters full: probes stay short (the whole hash is compared first) and a
+        // tree of millions of names does not need an index twice its size.
         std::vector<Slot> old(std::max<std::size_t>(slots.size() * 2, 1024));
         old.swap(slots);
         indexed = 0;
@@ -241,7 +263,7 @@ void XrefDatabase::rebuildIndex() {
     indexed = 0;
     auto add = [this](TokenEntry* entry) {
         std::string_view name = entry->name;
-        indexEntry(entry, hashName(name));
+        indexEntry(entry, identifierHash(name));
     };
     for (ccIndex i = 0; i < count; ++i)
         add(static_cast<TokenEntry*>(items[i]));
@@ -249,14 +271,28 @@ void XrefDatabase::rebuildIndex() {
         add(entry);
 }
 
-TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
+void XrefDatabase::prepareIndex() {
     // Entries placed by the loader or through the plain collection interface are not indexed yet.
     if (indexed != identifierCount()) rebuildIndex();
-    std::uint64_t hash = hashName(name);
-    if (TokenEntry* entry = findByHash(name, hash)) {
+}
+
+void XrefDatabase::prefetchEntry(std::uint64_t hash) const {
+    if (slots.empty()) return;
+    const Slot& home = slots[hash & (slots.size() - 1)];
+    if (home.hash == hash) __builtin_prefetch(home.entry);
+}
+
+TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
+    prepareIndex();
+    std::uint64_t hash = identifierHash(name);
+    if (TokenEntry* entry = find(name, hash)) {
         addOccurrence(*entry, line);
         return entry;
     }
+    return addNewIdentifier(name, hash, line);
+}
+
+TokenEntry* XrefDatabase::addNewIdentifier(std::string_view name, std::uint64_t hash, std::uint32_t line) {
     ++scanReferenceCount;
     ++scanTokenCount;
     TokenEntry* entry = TokenEntry::create(pool_, name, makeReference(fileCount - 1, line));
@@ -273,7 +309,7 @@ void XrefDatabase::commitScan() {
 
 void XrefDatabase::commitAll() {
     if (pending.empty()) return;
-    std::sort(pending.begin(), pending.end(), nameBefore);
+    sortByName(pending);
     auto waiting = static_cast<ccIndex>(pending.size());
     if (count + waiting > limit) setLimit(std::max<ccIndex>(count + waiting, limit + limit / 2));
     // Merged from the back: each waiting name finds its place by binary search and the items after it move

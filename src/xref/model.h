@@ -117,6 +117,8 @@ public:
     }
     // Inserts at `index` (0..count); the values there and after move up one place.
     void atInsert(std::uint32_t index, std::uint32_t offset);
+    // Makes room for `more` insertions without growing (a scan knows a file's count before it inserts).
+    void reserveMore(std::uint32_t more);
     // All values in order, handed to `sink` in at most two runs.
     template <class Sink> void forEachRun(Sink&& sink) const {
         if (gapStart > 0) sink(std::span<const std::uint32_t>(items, gapStart));
@@ -130,6 +132,7 @@ private:
     std::uint32_t gapLength() const { return gapEnd - gapStart; }
     void moveGapTo(std::uint32_t index);
     void grow();
+    void resize(std::uint32_t newCapacity);
 
     std::uint32_t* items = nullptr;
     std::uint32_t capacity = 0;
@@ -212,6 +215,17 @@ public:
     TokenEntry* addOccurrence(std::string_view name, std::uint32_t line);
     // Records one more occurrence of an identifier already in this database, in the file added last.
     void addOccurrence(TokenEntry& entry, std::uint32_t line);
+    // The recording steps of addOccurrence taken apart, for a caller that holds the name's identifierHash
+    // and looks up many names at once: prepareIndex() before the first find; find() is the lookup (null
+    // for a name not recorded yet), addNewIdentifier() the recording of such a name. prefetchEntry()
+    // starts loading what a find() for `hash` will read; slotAddress() what the index probe reads first.
+    void prepareIndex();
+    TokenEntry* find(std::string_view name, std::uint64_t hash) const;
+    TokenEntry* addNewIdentifier(std::string_view name, std::uint64_t hash, std::uint32_t line);
+    const void* slotAddress(std::uint64_t hash) const {
+        return slots.empty() ? nullptr : &slots[hash & (slots.size() - 1)];
+    }
+    void prefetchEntry(std::uint64_t hash) const;
     // Ends a file's scan: merges waiting identifiers when that is due (see above).
     void commitScan();
     // Merges every waiting identifier now.
@@ -245,7 +259,6 @@ protected:
     void prepareRead() const override;
 
 private:
-    TokenEntry* findByHash(std::string_view name, std::uint64_t hash) const;
     void indexEntry(TokenEntry* entry, std::uint64_t hash);
     void rebuildIndex();
 
