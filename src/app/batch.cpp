@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <string>
 #include <string_view>
@@ -61,10 +62,12 @@ int saveCommand(int argc, char** argv) {
     std::vector<std::string> names;
     if (!collectSources(argc, argv, 3, names)) return exitFailure;
 
-    XrefDatabase database;
+    // Left to the end of the process: freeing a tree's millions of reference arrays one by one takes
+    // longer than the exit, which gives all the memory back at once.
+    static std::vector<std::unique_ptr<XrefDatabase>> savedDatabases;
+    XrefDatabase& database = *savedDatabases.emplace_back(std::make_unique<XrefDatabase>());
     currentDatabase = &database;
     bool allScanned = scanSourceFiles(names, std::max(1u, std::thread::hardware_concurrency()));
-    database.commitAll();
     bool saved = saveDatabaseFile(database, argv[2]);
     currentDatabase = nullptr;
     return saved && allScanned ? 0 : exitFailure;

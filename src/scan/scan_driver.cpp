@@ -65,33 +65,40 @@ void findRecordedNames(const FileScanRecord& record, XrefDatabase& database, std
 
 } // namespace
 
-void applyScanRecord(const FileScanRecord& record, XrefDatabase& database) {
+void applyScanRecord(FileScanRecord& record, XrefDatabase& database) {
     SourceFileEntry* file = database.files->entry(database.fileCount - 1);
-    // Kept from file to file for its capacity. A name found missing stays so until its first occurrence
-    // records it: the file's names are distinct, so none of them is recorded by another's occurrence.
+    // Kept from file to file for their capacity.
     static std::vector<TokenEntry*> entries;
+    static std::vector<bool> isNew;
     findRecordedNames(record, database, entries);
-    file->lineStarts.reserveMore(static_cast<std::uint32_t>(record.lineStarts.size()));
-    std::size_t applied = 0;
-    auto applyOccurrencesBefore = [&](std::size_t end) {
-        for (; applied < end; ++applied) {
-            const auto& occurrence = record.occurrences[applied];
-            TokenEntry*& entry = entries[occurrence.name];
-            if (entry) {
-                database.addOccurrence(*entry, occurrence.line);
-            } else {
-                const auto& name = record.names[occurrence.name];
-                entry = database.addNewIdentifier(record.textOf(name), name.hash, occurrence.line);
-            }
+    isNew.assign(entries.size(), false);
+    std::uint64_t tokensBefore = scanTokenCount;
+    std::uint64_t referencesBefore = scanReferenceCount;
+    // Each name's occurrences go in at once: only the order within one identifier's references counts,
+    // and new identifiers are still made in order of first occurrence. The file's names are distinct, so
+    // a name found missing stays so until it is made.
+    for (std::uint32_t n = 0; n < record.names.size(); ++n) {
+        if (entries[n]) {
+            database.addOccurrences(*entries[n], record.linesOf(n));
+        } else {
+            isNew[n] = true;
+            entries[n] = database.addNewIdentifier(record.textOf(record.names[n]), record.names[n].hash,
+                                                   record.linesOf(n));
         }
-    };
+    }
+    file->lineStarts.swap(record.lineStartTable);
+    if (!scanProgress && !diagnosticMode) return;
+    // The counts at each newline delivery, as recording the occurrences one by one would have shown them.
+    std::uint64_t tokens = tokensBefore;
+    std::uint32_t named = 0;
     for (const auto& lineStart : record.lineStarts) {
-        applyOccurrencesBefore(lineStart.occurrencesBefore);
-        if (scanProgress) scanProgress->showCounts(lineStart.line, scanTokenCount, scanReferenceCount);
-        file->addLineStart(lineStart.line, lineStart.offset);
+        for (; named < record.names.size() && record.names[named].firstOccurrence < lineStart.occurrencesBefore;
+             ++named)
+            tokens += isNew[named];
+        if (scanProgress)
+            scanProgress->showCounts(lineStart.line, tokens, referencesBefore + lineStart.occurrencesBefore);
         if (diagnosticMode) updateFreeHeap();
     }
-    applyOccurrencesBefore(record.occurrences.size());
 }
 
 std::optional<std::string> readSourceFile(const std::string& path, FileScanRecord& record) {
@@ -124,7 +131,7 @@ void beginSourceFile(std::string_view name) {
 
 // Steps taken once the file was read into `record`, or failed with `error`. A file that cannot be read to
 // its end adds nothing rather than part of itself.
-bool endSourceFile(const FileScanRecord& record, const std::optional<std::string>& error) {
+bool endSourceFile(FileScanRecord& record, const std::optional<std::string>& error) {
     if (error) {
         errorBox(*error);
         return false;

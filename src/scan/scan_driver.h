@@ -26,7 +26,8 @@ bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers);
 // registered and applied in their given order.
 std::optional<std::string> readSourceFile(const std::string& path, FileScanRecord& record);
 
-// Applies a file's record to `database`, whose last file must be the one scanned: the occurrences and
-// line starts in hook order, with the progress counts and (in diagnostic mode) the free-memory figure
-// refreshed on every newline delivery. Adds nothing to the totals.
-void applyScanRecord(const FileScanRecord& record, XrefDatabase& database);
+// Applies a file's record to `database`, whose last file must be the one scanned (added with no line
+// starts): its occurrences and its line-start table, which the file entry takes over. Progress counts and
+// (in diagnostic mode) the free-memory figure are refreshed for every newline delivery, with the counts
+// that recording the occurrences in hook order would have reached there. Adds nothing to the totals.
+void applyScanRecord(FileScanRecord& record, XrefDatabase& database);

@@ -11,6 +11,10 @@ void FileScanRecord::clear() {
     occurrences.clear();
     lineStarts.clear();
     lineCount = 0;
+    groupedLines.clear();
+    groupStarts.clear();
+    // Usually empty already: the database took the last file's table.
+    lineStartTable.assign({});
     // A record serves file after file: an index grown for one huge file is dropped, not cleared for every
     // small file after it.
     if (slots.size() > 4096) {
@@ -27,7 +31,8 @@ std::uint32_t FileScanRecord::intern(std::string_view text) {
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         std::uint32_t slot = slots[i];
         if (slot == 0) {
-            names.push_back({hash, static_cast<std::uint32_t>(nameText.size()), static_cast<std::uint32_t>(text.size())});
+            names.push_back({hash, static_cast<std::uint32_t>(nameText.size()), static_cast<std::uint32_t>(text.size()),
+                             static_cast<std::uint32_t>(occurrences.size())});
             nameText.append(text);
             slots[i] = static_cast<std::uint32_t>(names.size());
             return static_cast<std::uint32_t>(names.size() - 1);
@@ -47,10 +52,29 @@ void FileScanRecord::growIndex() {
     }
 }
 
+void FileScanRecord::group() {
+    lineStartTable.reserveMore(static_cast<std::uint32_t>(lineStarts.size()));
+    for (const LineStart& lineStart : lineStarts)
+        lineStartTable.atInsert(lineStart.line, lineStart.offset);
+
+    // A counting sort by name; each name's lines keep their order.
+    groupStarts.assign(names.size() + 1, 0);
+    for (const Occurrence& occurrence : occurrences)
+        ++groupStarts[occurrence.name + 1];
+    for (std::size_t n = 1; n < groupStarts.size(); ++n)
+        groupStarts[n] += groupStarts[n - 1];
+    groupedLines.resize(occurrences.size());
+    std::vector<std::uint32_t>& next = cursors;
+    next.assign(groupStarts.begin(), groupStarts.end() - 1);
+    for (const Occurrence& occurrence : occurrences)
+        groupedLines[next[occurrence.name]++] = occurrence.line;
+}
+
 void recordScan(ByteSource& source, FileScanRecord& record, std::size_t bufferSize) {
     record.clear();
     ScanRecorder recorder(record);
     SourceScanner scanner(source, bufferSize);
     scanner.scan(recorder);
     record.lineCount = scanner.currentLine();
+    record.group();
 }

@@ -4,8 +4,10 @@
 
 #include "scan/byte_source.h"
 #include "scan/source_scanner.h"
+#include "xref/model.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +18,10 @@
 // the file is kept once, so the database looks a name up once per file, not once per occurrence.
 struct FileScanRecord {
     struct Name {
-        std::uint64_t hash; // identifierHash of the text
-        std::uint32_t start; // into `nameText`
+        std::uint64_t hash;            // identifierHash of the text
+        std::uint32_t start;           // into `nameText`
         std::uint32_t length;
+        std::uint32_t firstOccurrence; // into `occurrences`
     };
     struct Occurrence {
         std::uint32_t name; // into `names`
@@ -38,6 +41,18 @@ struct FileScanRecord {
     std::vector<LineStart> lineStarts;
     std::uint32_t lineCount = 0; // newlines in the file
 
+    // Made from the above once the scan has ended, so that the database takes each name's references and
+    // the file's line starts in one piece each: the lines of every name's occurrences in order, grouped
+    // by name, and the line-start table exactly as inserting every delivery in turn makes it.
+    std::vector<std::uint32_t> groupedLines;
+    std::vector<std::uint32_t> groupStarts; // name n's lines are groupedLines[groupStarts[n]..groupStarts[n + 1])
+    LineStartTable lineStartTable;
+    std::span<const std::uint32_t> linesOf(std::uint32_t name) const {
+        return std::span(groupedLines).subspan(groupStarts[name], groupStarts[name + 1] - groupStarts[name]);
+    }
+    // Makes the three above (recordScan does, once the scan has ended).
+    void group();
+
     void clear();
     std::string_view nameOf(const Occurrence& occurrence) const { return textOf(names[occurrence.name]); }
     std::string_view textOf(const Name& name) const {
@@ -50,6 +65,8 @@ private:
     void growIndex();
     // Open addressing over `names`: index + 1, 0 for an empty slot; at most half full.
     std::vector<std::uint32_t> slots;
+    // Where groupOccurrences puts each name's next line (kept for its capacity).
+    std::vector<std::uint32_t> cursors;
 };
 
 // The token hook follows block and line comments and keeps each identifier outside them; the line hook

@@ -144,6 +144,29 @@ void ValueCollection<Reference>::setWidth(bool toWide, std::uint32_t newLimit) {
     wide = toWide;
 }
 
+void ValueCollection<Reference>::append(std::uint32_t file, std::span<const std::uint32_t> lines) {
+    std::uint32_t highest = 0;
+    for (std::uint32_t l : lines)
+        highest = std::max(highest, l);
+    if (!wide && !fitsNarrow(makeReference(file, highest))) setWidth(true, limit);
+    if (lines.size() > limit - count) {
+        std::uint64_t needed = std::uint64_t{count} + lines.size();
+        if (needed > UINT32_MAX) outOfMemoryExit();
+        std::uint64_t grown = std::uint64_t{limit} + std::max<std::uint64_t>(10, limit / 2);
+        setWidth(wide, static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max(needed, grown), UINT32_MAX)));
+    }
+    if (wide) {
+        auto* out = static_cast<Reference*>(items) + count;
+        for (std::uint32_t l : lines)
+            *out++ = makeReference(file, l);
+    } else {
+        auto* out = static_cast<std::uint32_t*>(items) + count;
+        for (std::uint32_t l : lines)
+            *out++ = narrow(makeReference(file, l));
+    }
+    count += static_cast<std::uint32_t>(lines.size());
+}
+
 void ValueCollection<Reference>::assign(std::span<const Reference> source) {
     count = 0;
     bool needWide = !std::all_of(source.begin(), source.end(), fitsNarrow);
@@ -152,10 +175,9 @@ void ValueCollection<Reference>::assign(std::span<const Reference> source) {
         insert(r);
 }
 
-TokenEntry* TokenEntry::create(StringPool& pool, std::string_view name, Reference first) {
+TokenEntry* TokenEntry::create(StringPool& pool, std::string_view name) {
     auto* entry = pool.make<TokenEntry>();
     entry->name = pool.copyString(name);
-    entry->occurrences.insert(first);
     return entry;
 }
 
@@ -289,13 +311,14 @@ TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t lin
         addOccurrence(*entry, line);
         return entry;
     }
-    return addNewIdentifier(name, hash, line);
+    return addNewIdentifier(name, hash, std::span(&line, 1));
 }
 
-TokenEntry* XrefDatabase::addNewIdentifier(std::string_view name, std::uint64_t hash, std::uint32_t line) {
-    ++scanReferenceCount;
+TokenEntry* XrefDatabase::addNewIdentifier(std::string_view name, std::uint64_t hash,
+                                           std::span<const std::uint32_t> lines) {
     ++scanTokenCount;
-    TokenEntry* entry = TokenEntry::create(pool_, name, makeReference(fileCount - 1, line));
+    TokenEntry* entry = TokenEntry::create(pool_, name);
+    addOccurrences(*entry, lines);
     pending.push_back(entry);
     indexEntry(entry, hash);
     return entry;

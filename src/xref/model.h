@@ -79,6 +79,8 @@ public:
             static_cast<std::uint32_t*>(items)[count] = narrow(value);
         return count++;
     }
+    // Appends a reference to each of `lines` of file `file`, in order.
+    void append(std::uint32_t file, std::span<const std::uint32_t> lines);
     // Sets the capacity, never below the count.
     void setLimit(std::uint32_t aLimit) { setWidth(wide, std::max(aLimit, count)); }
     // Replaces the content with `source` in one block (the loader's way in).
@@ -119,6 +121,12 @@ public:
     void atInsert(std::uint32_t index, std::uint32_t offset);
     // Makes room for `more` insertions without growing (a scan knows a file's count before it inserts).
     void reserveMore(std::uint32_t more);
+    void swap(LineStartTable& other) noexcept {
+        std::swap(items, other.items);
+        std::swap(capacity, other.capacity);
+        std::swap(gapStart, other.gapStart);
+        std::swap(gapEnd, other.gapEnd);
+    }
     // All values in order, handed to `sink` in at most two runs.
     template <class Sink> void forEachRun(Sink&& sink) const {
         if (gapStart > 0) sink(std::span<const std::uint32_t>(items, gapStart));
@@ -156,8 +164,8 @@ class TokenEntry : public NamedEntry {
 public:
     ValueCollection<Reference>* references() override { return &occurrences; }
 
-    // Carved from `pool`, with its name copied there and its first reference recorded.
-    static TokenEntry* create(StringPool& pool, std::string_view name, Reference first);
+    // Carved from `pool`, with its name copied there and no references yet.
+    static TokenEntry* create(StringPool& pool, std::string_view name);
     // Carved from `pool` for the loader, name unset and no references.
     static TokenEntry* createForLoad(StringPool& pool);
 
@@ -213,15 +221,18 @@ public:
     // Records one occurrence of `name` at `line` in the file added last (file index fileCount - 1).
     // Returns the entry, so that later occurrences of the same name in the file can skip the lookup.
     TokenEntry* addOccurrence(std::string_view name, std::uint32_t line);
-    // Records one more occurrence of an identifier already in this database, in the file added last.
-    void addOccurrence(TokenEntry& entry, std::uint32_t line);
+    // Records one more occurrence of an identifier already in this database, in the file added last;
+    // addOccurrences records several, at `lines` in order.
+    void addOccurrence(TokenEntry& entry, std::uint32_t line) { addOccurrences(entry, std::span(&line, 1)); }
+    void addOccurrences(TokenEntry& entry, std::span<const std::uint32_t> lines);
     // The recording steps of addOccurrence taken apart, for a caller that holds the name's identifierHash
     // and looks up many names at once: prepareIndex() before the first find; find() is the lookup (null
-    // for a name not recorded yet), addNewIdentifier() the recording of such a name. prefetchEntry()
-    // starts loading what a find() for `hash` will read; slotAddress() what the index probe reads first.
+    // for a name not recorded yet), addNewIdentifier() the recording of such a name with its occurrences
+    // at `lines` (at least one). prefetchEntry() starts loading what a find() for `hash` will read;
+    // slotAddress() what the index probe reads first.
     void prepareIndex();
     TokenEntry* find(std::string_view name, std::uint64_t hash) const;
-    TokenEntry* addNewIdentifier(std::string_view name, std::uint64_t hash, std::uint32_t line);
+    TokenEntry* addNewIdentifier(std::string_view name, std::uint64_t hash, std::span<const std::uint32_t> lines);
     const void* slotAddress(std::uint64_t hash) const {
         return slots.empty() ? nullptr : &slots[hash & (slots.size() - 1)];
     }
@@ -285,7 +296,7 @@ extern XrefDatabase* currentDatabase;
 extern std::uint64_t scanTokenCount;
 extern std::uint64_t scanReferenceCount;
 
-inline void XrefDatabase::addOccurrence(TokenEntry& entry, std::uint32_t line) {
-    ++scanReferenceCount;
-    entry.occurrences.insert(makeReference(fileCount - 1, line));
+inline void XrefDatabase::addOccurrences(TokenEntry& entry, std::span<const std::uint32_t> lines) {
+    scanReferenceCount += lines.size();
+    entry.occurrences.append(fileCount - 1, lines);
 }

@@ -29,7 +29,8 @@ protected:
             db.files->insert(SourceFileEntry::create(path, 1));
             ++db.fileCount;
         }
-        count = TokenEntry::create(db.pool(), "count", makeReference(0, 11));
+        count = TokenEntry::create(db.pool(), "count");
+        count->occurrences.insert(makeReference(0, 11));
         count->occurrences.insert(makeReference(0, 19));
         count->occurrences.insert(makeReference(1, 2));
         db.appendLoaded(count);
