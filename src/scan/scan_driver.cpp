@@ -2,13 +2,11 @@
 #include "scan/scan_driver.h"
 
 #include "app/services.h"
+#include "os/ordered_work.h"
 #include "xref/model.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
 #include <cstring>
 #include <fcntl.h>
@@ -165,87 +163,28 @@ bool scanSourceFile(std::string_view name) {
     return scanned;
 }
 
-namespace {
-
-// Files read ahead of the one being applied, each into a slot of a ring that the reading threads fill
-// and the calling thread empties in order.
-class ReadAheadRing {
-public:
-    ReadAheadRing(const std::vector<std::string>& names, std::size_t depth) : names_(names), slots_(depth) {}
-
-    // A reading thread: claims the next unread file while the ring has room, reads it, hands it over.
-    void readFiles() {
-        for (;;) {
-            std::size_t index;
-            {
-                std::unique_lock lock(mutex_);
-                roomFreed_.wait(lock, [&] { return nextToRead_ >= names_.size() || nextToRead_ < applied_ + slots_.size(); });
-                if (nextToRead_ >= names_.size()) return;
-                index = nextToRead_++;
-            }
-            Slot& slot = slots_[index % slots_.size()];
-            try {
-                slot.error = readSourceFile(names_[index], slot.record);
-            } catch (const std::bad_alloc&) {
-                slot.outOfMemory = true;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                slot.ready = true;
-            }
-            slotReady_.notify_all();
-        }
-    }
-
-    // The calling thread: waits for file `index` to be read and lends its slot until release().
-    struct Slot {
+bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers) {
+    struct ReadFile {
         FileScanRecord record;
         std::optional<std::string> error;
         bool outOfMemory = false;
-        bool ready = false;
     };
-    Slot& waitFor(std::size_t index) {
-        Slot& slot = slots_[index % slots_.size()];
-        std::unique_lock lock(mutex_);
-        slotReady_.wait(lock, [&] { return slot.ready; });
-        return slot;
-    }
-    void release(Slot& slot) {
-        {
-            std::lock_guard lock(mutex_);
-            slot.ready = false;
-            slot.outOfMemory = false;
-            ++applied_;
-        }
-        roomFreed_.notify_all();
-    }
-
-private:
-    const std::vector<std::string>& names_;
-    std::vector<Slot> slots_;
-    std::mutex mutex_;
-    std::condition_variable slotReady_;
-    std::condition_variable roomFreed_;
-    std::size_t nextToRead_ = 0;
-    std::size_t applied_ = 0;
-};
-
-} // namespace
-
-bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers) {
-    readers = std::max(1u, readers);
-    ReadAheadRing ring(names, 4 * std::size_t{readers});
-    std::vector<std::jthread> threads;
-    for (unsigned i = 0; i < readers; ++i) threads.emplace_back([&ring] { ring.readFiles(); });
-
     bool allScanned = true;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        beginSourceFile(names[i]);
-        auto& slot = ring.waitFor(i);
-        if (slot.outOfMemory) outOfMemoryExit();
-        allScanned = endSourceFile(slot.record, slot.error) && allScanned;
-        ring.release(slot);
-    }
+    forEachMadeInOrder<ReadFile>(
+        names.size(), readers, 4 * std::size_t{std::max(readers, 1u)},
+        [&](std::size_t i, ReadFile& file) {
+            file.outOfMemory = false;
+            try {
+                file.error = readSourceFile(names[i], file.record);
+            } catch (const std::bad_alloc&) {
+                file.outOfMemory = true;
+            }
+        },
+        [&](std::size_t i, ReadFile& file) {
+            beginSourceFile(names[i]);
+            if (file.outOfMemory) outOfMemoryExit();
+            allScanned = endSourceFile(file.record, file.error) && allScanned;
+        });
     // Nothing reads the list in between, so new names are put in order once.
     currentDatabase->commitAll();
     return allScanned;

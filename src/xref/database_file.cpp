@@ -14,6 +14,7 @@
 #include "xref/database_file.h"
 
 #include "app/services.h"
+#include "os/ordered_work.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +25,9 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <new>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -241,60 +244,96 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
     }
 }
 
-// A value list: signature, count, byte count, then the encoded values.
-void writeValueList(Writer& w, std::uint64_t count, const std::string& encoded) {
-    std::string head(1, static_cast<char>(valueListSignature));
-    ByteAppender append{head};
-    append.put(count);
-    append.put(encoded.size());
-    w.bytes(head.data(), head.size());
-    w.bytes(encoded.data(), encoded.size());
+// Appends `value` little-endian.
+template <class T> void appendLittle(std::string& out, T value) {
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i)));
+}
+
+// A value list: signature, count, byte count, then the values that `encode` puts into `scratch`.
+template <class Encode>
+void appendValueList(std::string& out, std::string& scratch, std::uint64_t count, Encode encode) {
+    scratch.clear();
+    ByteAppender values{scratch};
+    encode(values);
+    ByteAppender head{out};
+    out.push_back(static_cast<char>(valueListSignature));
+    head.put(count);
+    head.put(scratch.size());
+    out += scratch;
+}
+
+// Record `r` of the wide layout: the file records first, then the token records.
+void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out, std::string& scratch) {
+    auto m = static_cast<std::uint64_t>(db.files->getCount());
+    if (r < m) {
+        const SourceFileEntry& f = *db.files->entry(static_cast<ccIndex>(r));
+        out.append(f.name, std::strlen(f.name) + 1);
+        appendLittle(out, f.timeStamp);
+        appendLittle(out, f.reserved);
+        appendValueList(out, scratch, f.lineStarts.getCount(),
+                        [&](ByteAppender& values) { encodeLineStarts(f.lineStarts, values); });
+    } else {
+        const TokenEntry& t = *db.entry(static_cast<ccIndex>(r - m));
+        out.push_back(static_cast<char>(tokenSignature));
+        out.append(t.name, std::strlen(t.name) + 1);
+        appendValueList(out, scratch, t.occurrences.getCount(),
+                        [&](ByteAppender& values) { encodeReferences(t.occurrences.values(), values); });
+    }
 }
 
 void writeWide(const XrefDatabase& db, Writer& w) {
-    const SourceFileList& files = *db.files;
-    auto n = static_cast<std::uint64_t>(db.getCount());
-    auto m = static_cast<std::uint64_t>(files.getCount());
+    auto n = static_cast<std::uint64_t>(db.getCount()); // merges waiting names: the encoders only read
+    auto m = static_cast<std::uint64_t>(db.files->getCount());
     w.prologue(wideHeader);
     w.little(n);
     w.little(m);
 
-    // The offset tables come before the records they point to: they are written as zeros first and
-    // filled in once every record has been written (each list is encoded once).
-    std::vector<std::uint64_t> fileOffsets(m);
-    std::vector<std::uint64_t> tokenOffsets(n);
+    // The offset tables (files, then tokens, back to back) come before the records they point to: they
+    // are written as zeros first and filled in once every record has been written.
+    std::vector<std::uint64_t> offsets(m + n);
     std::uint64_t tablesAt = w.position();
-    std::string encoded(1 << 16, '\0');
+    const std::string zeros(1 << 16, '\0');
     for (std::uint64_t left = 8 * (m + n); left > 0;) {
-        std::uint64_t k = std::min<std::uint64_t>(left, encoded.size());
-        w.bytes(encoded.data(), k);
+        std::uint64_t k = std::min<std::uint64_t>(left, zeros.size());
+        w.bytes(zeros.data(), k);
         left -= k;
     }
     w.bytes(fileSectionSignature, 4);
 
-    for (std::uint64_t k = 0; k < m; ++k) {
-        const SourceFileEntry& f = *files.entry(static_cast<ccIndex>(k));
-        fileOffsets[k] = w.position();
-        w.name(f.name);
-        w.little(f.timeStamp);
-        w.little(f.reserved);
-        encoded.clear();
-        ByteAppender append{encoded};
-        encodeLineStarts(f.lineStarts, append);
-        writeValueList(w, f.lineStarts.getCount(), encoded);
-    }
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const TokenEntry& t = *db.entry(static_cast<ccIndex>(i));
-        tokenOffsets[i] = w.position();
-        w.little(tokenSignature);
-        w.name(t.name);
-        encoded.clear();
-        ByteAppender append{encoded};
-        encodeReferences(t.occurrences.values(), append);
-        writeValueList(w, t.occurrences.getCount(), encoded);
-    }
-    w.rewrite(tablesAt, tableBytes(fileOffsets));
-    w.rewrite(tablesAt + 8 * m, tableBytes(tokenOffsets));
+    // Records are encoded in chunks on every core and written in order.
+    struct Chunk {
+        std::string bytes;
+        std::string scratch;
+        std::vector<std::uint64_t> starts; // of each record within `bytes`
+        bool outOfMemory = false;
+    };
+    constexpr std::uint64_t chunkRecords = 8192;
+    std::uint64_t chunks = (m + n + chunkRecords - 1) / chunkRecords;
+    unsigned encoders = std::max(1u, std::thread::hardware_concurrency());
+    forEachMadeInOrder<Chunk>(
+        chunks, encoders, 4 * std::size_t{encoders},
+        [&](std::size_t c, Chunk& chunk) {
+            chunk.bytes.clear();
+            chunk.starts.clear();
+            chunk.outOfMemory = false;
+            try {
+                for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
+                    chunk.starts.push_back(chunk.bytes.size());
+                    appendWideRecord(db, r, chunk.bytes, chunk.scratch);
+                }
+            } catch (const std::bad_alloc&) {
+                chunk.outOfMemory = true;
+            }
+        },
+        [&](std::size_t c, Chunk& chunk) {
+            if (chunk.outOfMemory) outOfMemoryExit();
+            std::uint64_t base = w.position();
+            for (std::size_t j = 0; j < chunk.starts.size(); ++j)
+                offsets[c * chunkRecords + j] = base + chunk.starts[j];
+            w.bytes(chunk.bytes.data(), chunk.bytes.size());
+        });
+    w.rewrite(tablesAt, tableBytes(offsets));
 }
 
 // ---- Reading ----
