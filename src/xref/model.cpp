@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 StringPool* currentPool = nullptr;
 SourceFileList* currentFileList = nullptr;
@@ -23,33 +24,55 @@ bool nameBefore(const TokenEntry* a, const TokenEntry* b) {
     return std::strcmp(a->name, b->name) < 0;
 }
 
-// A name's first eight bytes as a big-endian number (zeros after a shorter name): comparing two such
-// numbers compares the names' first eight bytes in unsigned byte order, without touching the names.
-std::uint64_t orderPrefix(const char* name) {
-    std::uint64_t prefix = 0;
-    for (int i = 0; i < 8 && name[i] != '\0'; ++i)
-        prefix |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
-    return prefix;
+// Eight bytes of a name from `from` on as a big-endian number, zeros after its end (the caller knows
+// the name is at least `from` bytes long): comparing such numbers compares those bytes of two names in
+// unsigned byte order.
+std::uint64_t orderWord(const char* name, int from) {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8 && name[from + i] != '\0'; ++i)
+        word |= std::uint64_t{static_cast<unsigned char>(name[from + i])} << (56 - 8 * i);
+    return word;
 }
 
-// Sorts distinct entries by name. The prefixes decide nearly every comparison from one array; equal
-// prefixes of two distinct names mean both are longer than eight bytes, so the rest decides.
+// A name's first sixteen bytes beside its entry. Nearly every comparison of a sort is decided by the
+// keys alone; equal keys of two distinct names mean both are longer than sixteen bytes.
+struct OrderKey {
+    std::uint64_t high;
+    std::uint64_t low;
+    TokenEntry* entry;
+
+    static OrderKey of(TokenEntry* entry) {
+        std::uint64_t high = orderWord(entry->name, 0);
+        return {high, (high & 0xFF) == 0 ? 0 : orderWord(entry->name, 8), entry};
+    }
+    friend bool operator<(const OrderKey& a, const OrderKey& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        // A name that ends inside its key equals the other (a sort may compare an entry with itself).
+        if ((a.low & 0xFF) == 0) return false;
+        return std::strcmp(a.entry->name + 16, b.entry->name + 16) < 0;
+    }
+};
+
+// Sorts distinct entries by name: a large set in two halves, each on a thread of its own, then merged.
 void sortByName(std::vector<TokenEntry*>& entries) {
-    struct Keyed {
-        std::uint64_t prefix;
-        TokenEntry* entry;
+    std::vector<OrderKey> keys(entries.size());
+    auto sortRange = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = OrderKey::of(entries[i]);
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end));
     };
-    std::vector<Keyed> keyed(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        keyed[i] = {orderPrefix(entries[i]->name), entries[i]};
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        // A name that ends inside its prefix equals the other (the sort may compare an entry with itself).
-        if ((a.prefix & 0xFF) == 0) return false;
-        return std::strcmp(a.entry->name + 8, b.entry->name + 8) < 0;
-    });
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        entries[i] = keyed[i].entry;
+    std::size_t half = entries.size() < (1 << 17) ? entries.size() : entries.size() / 2;
+    if (half == entries.size()) {
+        sortRange(0, half);
+    } else {
+        std::jthread lowerHalf(sortRange, 0, half);
+        sortRange(half, entries.size());
+    }
+    std::size_t a = 0;
+    std::size_t b = half;
+    for (TokenEntry*& out : entries)
+        out = (b == keys.size() || (a < half && !(keys[b] < keys[a]))) ? keys[a++].entry : keys[b++].entry;
 }
 
 } // namespace

@@ -130,6 +130,25 @@ TEST(Model, ALargeScanKeepsEveryIdentifierOnce) {
     EXPECT_EQ(names(s.db), expected);
 }
 
+TEST(Model, ATreeSizedSetOfNamesIsOrderedByEveryByte) {
+    // Enough names to be sorted in two halves, most alike in their first eight or sixteen bytes, and
+    // differing just before, at and after those places, also in bytes above 127.
+    Scanning s;
+    std::vector<std::string> expected;
+    const std::vector<std::string> stems = {"", "x", "CONFIG_", "CONFIG_S", "CONFIG_SND_SOC_", "CONFIG_SND_SOC_X",
+                                            "CONFIG_SND_SOC_XY", "\xC3\xA9t\xC3\xA9_", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
+    for (const auto& stem : stems)
+        for (int i = 0; i < 30000; ++i)
+            expected.push_back(stem + std::to_string(i * 7919 % 30011));
+    std::shuffle(expected.begin(), expected.end(), std::mt19937(11));
+    for (const auto& name : expected)
+        s.db.addOccurrence(name, 0);
+    s.db.commitAll();
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(names(s.db), expected);
+}
+
 TEST(Model, ReferencePacksFileIndexHighAndLineLow) {
     Reference r = makeReference(70000, 300000);
     EXPECT_EQ(fileIndex(r), 70000u);
