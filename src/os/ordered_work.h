@@ -9,11 +9,13 @@
 #include <thread>
 #include <vector>
 
-// Calls make(i, slot) for every i below `count` on `makers` threads, at most `depth` items ahead of the
-// user, and use(i, slot) on the calling thread for i = 0, 1, ... in turn. A slot is reused once use()
-// returned, so it keeps its capacity from item to item. make() must not throw.
+// Calls make(i, slot) for every i below `count` and use(i, slot) for i = 0, 1, ... in turn, on `threads`
+// threads in all: the calling thread uses the items in order and, whenever the next one is not made yet,
+// makes one itself, so that no more threads run than asked for. Items are made at most `depth` ahead of
+// their use; a slot is reused once use() returned, so it keeps its capacity from item to item. make()
+// must not throw.
 template <class Slot, class Make, class Use>
-void forEachMadeInOrder(std::size_t count, unsigned makers, std::size_t depth, Make make, Use use) {
+void forEachMadeInOrder(std::size_t count, unsigned threads, std::size_t depth, Make make, Use use) {
     struct Place {
         Slot slot;
         bool ready = false;
@@ -24,34 +26,40 @@ void forEachMadeInOrder(std::size_t count, unsigned makers, std::size_t depth, M
     std::condition_variable roomFreed;
     std::size_t nextToMake = 0;
     std::size_t used = 0;
+    auto canMake = [&] { return nextToMake < count && nextToMake < used + places.size(); };
+    // With the lock held and canMake() true: makes the next item, unlocking meanwhile.
+    auto makeNext = [&](std::unique_lock<std::mutex>& lock) {
+        std::size_t index = nextToMake++;
+        Place& place = places[index % places.size()];
+        lock.unlock();
+        make(index, place.slot);
+        lock.lock();
+        place.ready = true;
+    };
 
-    auto maker = [&] {
+    auto helper = [&] {
+        std::unique_lock lock(mutex);
         for (;;) {
-            std::size_t index;
-            {
-                std::unique_lock lock(mutex);
-                roomFreed.wait(lock, [&] { return nextToMake >= count || nextToMake < used + places.size(); });
-                if (nextToMake >= count) return;
-                index = nextToMake++;
-            }
-            Place& place = places[index % places.size()];
-            make(index, place.slot);
-            {
-                std::lock_guard lock(mutex);
-                place.ready = true;
-            }
-            placeReady.notify_all();
+            roomFreed.wait(lock, [&] { return nextToMake >= count || canMake(); });
+            if (nextToMake >= count) return;
+            makeNext(lock);
+            placeReady.notify_one();
         }
     };
-    std::vector<std::jthread> threads;
-    for (unsigned i = 0; i < std::max(makers, 1u); ++i)
-        threads.emplace_back(maker);
+    std::vector<std::jthread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(helper);
 
     for (std::size_t index = 0; index < count; ++index) {
         Place& place = places[index % places.size()];
         {
             std::unique_lock lock(mutex);
-            placeReady.wait(lock, [&] { return place.ready; });
+            while (!place.ready) {
+                if (canMake())
+                    makeNext(lock);
+                else
+                    placeReady.wait(lock, [&] { return place.ready || canMake(); });
+            }
         }
         use(index, place.slot);
         {

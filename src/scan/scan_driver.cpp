@@ -163,7 +163,7 @@ bool scanSourceFile(std::string_view name) {
     return scanned;
 }
 
-bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers) {
+bool scanSourceFiles(const std::vector<std::string>& names, unsigned threads) {
     struct ReadFile {
         FileScanRecord record;
         std::optional<std::string> error;
@@ -171,7 +171,7 @@ bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers) {
     };
     bool allScanned = true;
     forEachMadeInOrder<ReadFile>(
-        names.size(), readers, 4 * std::size_t{std::max(readers, 1u)},
+        names.size(), threads, 16 * std::size_t{std::max(threads, 1u)},
         [&](std::size_t i, ReadFile& file) {
             file.outOfMemory = false;
             try {

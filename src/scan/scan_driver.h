@@ -17,9 +17,9 @@ class XrefDatabase;
 bool scanSourceFile(std::string_view name);
 
 // Scans `names` into currentDatabase exactly as scanSourceFile on each in turn would (same database, same
-// messages in the same order), while `readers` threads read and scan the files ahead of the one being
-// recorded. True when every file was scanned.
-bool scanSourceFiles(const std::vector<std::string>& names, unsigned readers);
+// messages in the same order), on `threads` threads in all: the calling thread records the files in turn,
+// and they all read and scan files ahead of the one being recorded. True when every file was scanned.
+bool scanSourceFiles(const std::vector<std::string>& names, unsigned threads);
 
 // Opens `path` and scans it into `record`: nothing on success, else the text for the error box. Touches
 // no program-wide state, so several files may be read at once, each into its own record, and then

@@ -208,13 +208,13 @@ TEST_F(ScanDriver, FilesReadAheadGiveTheSameDatabaseAsFilesInTurn) {
     std::vector<std::vector<std::uint32_t>> inTurnLineStarts;
     for (std::uint32_t f = 0; f < database.fileCount; ++f) inTurnLineStarts.push_back(lineStarts(f));
 
-    for (unsigned readers : {1u, 3u}) {
-        SCOPED_TRACE(readers);
+    for (unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(threads);
         XrefDatabase ahead;
         ahead.makeCurrent();
         currentDatabase = &ahead;
         errors.clear();
-        EXPECT_FALSE(scanSourceFiles(names, readers));
+        EXPECT_FALSE(scanSourceFiles(names, threads));
         EXPECT_EQ(errors, inTurnErrors);
         ASSERT_EQ(ahead.fileCount, database.fileCount);
         EXPECT_EQ(identifiersOf(ahead), inTurn);
