@@ -252,6 +252,15 @@ static_assert(onlyLoops(Ident) && onlyLoops(Num) && acceptedRule[Ident] && accep
 static_assert(transitions[Start][Digit] == Num && transitions[Start][Letter] == Ident);
 inline constexpr std::array<bool, 256> staysInIdent = makeStaysIn(Ident);
 inline constexpr std::array<bool, 256> staysInNum = makeStaysIn(Num);
+// Bytes that, at the start of a token, form a one-character token of their own.
+constexpr std::array<bool, 256> makeSingleCharacterTokens() {
+    std::array<bool, 256> single{};
+    for (int c = 0; c < 256; ++c)
+        single[c] = classMap[c] == Other || classMap[c] == Backslash;
+    return single;
+}
+inline constexpr std::array<bool, 256> formsSingleCharacterToken = makeSingleCharacterTokens();
+static_assert(!readsOn[OtherChar] && transitions[Start][Other] == OtherChar && transitions[Start][Backslash] == OtherChar);
 
 inline constexpr std::array<TokenKind, 11> kindOfRule = {
     tkOther, // unused: rules count from 1

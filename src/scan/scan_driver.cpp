@@ -58,6 +58,7 @@ void findRecordedNames(const FileScanRecord& record, XrefDatabase& database, std
         if (i + slotDistance < names.size()) __builtin_prefetch(database.slotAddress(names[i + slotDistance].hash));
         if (i + entryDistance < names.size()) database.prefetchEntry(names[i + entryDistance].hash);
         entries[i] = database.find(record.textOf(names[i]), names[i].hash);
+        if (entries[i]) __builtin_prefetch(entries[i]->occurrences.end(), 1);
     }
 }
 
@@ -101,6 +102,7 @@ void applyScanRecord(FileScanRecord& record, XrefDatabase& database) {
 
 std::optional<std::string> readSourceFile(const std::string& path, FileScanRecord& record) {
     // Its own stream: standard input stays untouched.
+    record.lastWriteTime = 0;
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status;
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
@@ -108,7 +110,7 @@ std::optional<std::string> readSourceFile(const std::string& path, FileScanRecor
     // Line-start offsets are 32-bit.
     if (S_ISREG(status.st_mode) && status.st_size > static_cast<off_t>(FileByteSource::offsetLimit))
         return fileError("Input file %s is 4 GiB or larger and cannot be scanned\n", path);
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    record.lastWriteTime = static_cast<std::int64_t>(status.st_mtim.tv_sec);
     FileByteSource source(file.get());
     recordScan(source, record);
     if (source.error() != 0) return fileError("Unable to read input file %s\n", path, source.error());
@@ -117,9 +119,10 @@ std::optional<std::string> readSourceFile(const std::string& path, FileScanRecor
 
 namespace {
 
-// Steps taken for every file before it is read: register it, reset the counters, check the memory.
-void beginSourceFile(std::string_view name) {
-    currentFileList->insert(SourceFileEntry::create(name, 0));
+// Steps taken for every file before it is read: register it, reset the counters, check the memory. A
+// stamp of 0 takes the file's last-write time now; a file read ahead brings the one it was read with.
+void beginSourceFile(std::string_view name, std::int64_t stamp) {
+    currentFileList->insert(SourceFileEntry::create(name, stamp));
     ++currentDatabase->fileCount;
 
     scanTokenCount = 0;
@@ -148,7 +151,7 @@ bool endSourceFile(FileScanRecord& record, const std::optional<std::string>& err
 } // namespace
 
 bool scanSourceFile(std::string_view name) {
-    beginSourceFile(name);
+    beginSourceFile(name, 0);
     // Kept from file to file for its capacity.
     static FileScanRecord record;
     std::optional<std::string> error;
@@ -181,7 +184,7 @@ bool scanSourceFiles(const std::vector<std::string>& names, unsigned threads) {
             }
         },
         [&](std::size_t i, ReadFile& file) {
-            beginSourceFile(names[i]);
+            beginSourceFile(names[i], file.record.lastWriteTime);
             if (file.outOfMemory) outOfMemoryExit();
             allScanned = endSourceFile(file.record, file.error) && allScanned;
         });

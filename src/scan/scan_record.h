@@ -40,6 +40,7 @@ struct FileScanRecord {
     std::vector<Occurrence> occurrences;
     std::vector<LineStart> lineStarts;
     std::uint32_t lineCount = 0; // newlines in the file
+    std::int64_t lastWriteTime = 0; // of the file read, as its entry stamps it; 0 when unknown
 
     // Made from the above once the scan has ended, so that the database takes each name's references and
     // the file's line starts in one piece each: the lines of every name's occurrences in order, grouped
@@ -74,6 +75,9 @@ private:
 class ScanRecorder {
 public:
     explicit ScanRecorder(FileScanRecord& record) : record_(record) {}
+
+    // An "other" token only ends a line comment as the first token of its line (see the scanner).
+    static constexpr bool ignoresRepeatedOtherTokens = true;
 
     void noteToken(TokenKind kind, std::string_view tokenText, std::uint32_t currentLine) {
         // A line comment ends at the first token of a later line.

@@ -16,6 +16,9 @@
 //   void noteNewLine(std::uint32_t currentLine, std::uint64_t offset);
 // noteNewLine is called on every delivery of a newline, before it is counted; `offset` is the file
 // offset just past that newline, the same on every delivery of it.
+// A sink that declares `static constexpr bool ignoresRepeatedOtherTokens = true` is told only the first
+// of a run of one-character "other" tokens (blanks, operators, ...): the rest stand on the same line and
+// are the same kind, which is all such a sink looks at.
 class SourceScanner {
 public:
     static constexpr std::size_t defaultBufferSize = 64 * 1024;
@@ -76,9 +79,12 @@ template <class Sink> inline unsigned char SourceScanner::nextChar(Sink& sink) {
 
 template <class Sink> void SourceScanner::readRun(Sink& sink, const std::array<bool, 256>& stays) {
     for (;;) {
-        // The NUL kept at end_ stops the run.
-        while (stays[static_cast<unsigned char>(buffer_[pos_])])
-            ++pos_;
+        // The NUL kept at end_ stops the run. A local cursor: the member would be stored on every byte.
+        const char* const start = buffer_.get();
+        const char* p = start + pos_;
+        while (stays[static_cast<unsigned char>(*p)])
+            ++p;
+        pos_ = static_cast<std::size_t>(p - start);
         if (pos_ < end_) break;
         refill();
     }
@@ -143,6 +149,14 @@ template <class Sink> void SourceScanner::scan(Sink& sink) {
             ++pos_;
             tokenLength_ = 1;
             sink.noteToken(otherKind, tokenText(), currentLine_);
+            if constexpr (requires { requires Sink::ignoresRepeatedOtherTokens; }) {
+                // The NUL kept at end_ stops the run; the next round refills.
+                const char* const start = buffer_.get();
+                const char* p = start + pos_;
+                while (formsSingleCharacterToken[static_cast<unsigned char>(*p)])
+                    ++p;
+                pos_ = static_cast<std::size_t>(p - start);
+            }
             break;
         case NewLine:
             // Matches nothing: refused by the start state, handed back, and read again to be dropped.

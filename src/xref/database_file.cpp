@@ -61,24 +61,24 @@ std::int64_t unzigzag(std::uint64_t v) {
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
-struct ByteAppender {
-    std::string& out;
+// Puts varints at `p` on; the caller provides room for ten bytes a value.
+struct VarintWriter {
+    char* p;
     void put(std::uint64_t v) {
-        char bytes[10];
-        std::size_t n = 0;
         for (; v >= 0x80; v >>= 7)
-            bytes[n++] = static_cast<char>(v | 0x80);
-        bytes[n++] = static_cast<char>(v);
-        out.append(bytes, n);
+            *p++ = static_cast<char>(v | 0x80);
+        *p++ = static_cast<char>(v);
     }
 };
+constexpr std::size_t varintRoom = 10;
 
 // A reference in the same file as the one before: zigzag(line delta) << 1. In another file:
 // zigzag(file delta) << 1 | 1, then the line itself. Both start from file 0, line 0.
-template <class Emit> void encodeReferences(ValueCollection<Reference>::Range references, Emit& emit) {
+// At most two varints a reference.
+template <class Emit> void encodeReferences(const ValueCollection<Reference>& references, Emit& emit) {
     std::int64_t file = 0;
     std::int64_t lineNumber = 0;
-    for (Reference r : references) {
+    references.forEach([&](Reference r) {
         std::int64_t f = fileIndex(r);
         std::int64_t l = line(r);
         if (f == file) {
@@ -89,7 +89,7 @@ template <class Emit> void encodeReferences(ValueCollection<Reference>::Range re
         }
         file = f;
         lineNumber = l;
-    }
+    });
 }
 
 // Each line start as zigzag(value - previous value), from 0.
@@ -250,17 +250,22 @@ template <class T> void appendLittle(std::string& out, T value) {
         out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i)));
 }
 
-// A value list: signature, count, byte count, then the values that `encode` puts into `scratch`.
+// A value list: signature, count, byte count, then the values, at most `varints` of them, that `encode`
+// puts through `scratch` (grown to fit, never shrunk).
 template <class Encode>
-void appendValueList(std::string& out, std::string& scratch, std::uint64_t count, Encode encode) {
-    scratch.clear();
-    ByteAppender values{scratch};
+void appendValueList(std::string& out, std::string& scratch, std::uint64_t count, std::uint64_t varints,
+                     Encode encode) {
+    if (scratch.size() < varints * varintRoom) scratch.resize(varints * varintRoom);
+    VarintWriter values{scratch.data()};
     encode(values);
-    ByteAppender head{out};
-    out.push_back(static_cast<char>(valueListSignature));
-    head.put(count);
-    head.put(scratch.size());
-    out += scratch;
+    auto used = static_cast<std::size_t>(values.p - scratch.data());
+    char head[1 + 2 * varintRoom];
+    VarintWriter headWriter{head + 1};
+    head[0] = static_cast<char>(valueListSignature);
+    headWriter.put(count);
+    headWriter.put(used);
+    out.append(head, static_cast<std::size_t>(headWriter.p - head));
+    out.append(scratch.data(), used);
 }
 
 // Record `r` of the wide layout: the file records first, then the token records.
@@ -271,14 +276,14 @@ void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out,
         out.append(f.name, std::strlen(f.name) + 1);
         appendLittle(out, f.timeStamp);
         appendLittle(out, f.reserved);
-        appendValueList(out, scratch, f.lineStarts.getCount(),
-                        [&](ByteAppender& values) { encodeLineStarts(f.lineStarts, values); });
+        appendValueList(out, scratch, f.lineStarts.getCount(), f.lineStarts.getCount(),
+                        [&](VarintWriter& values) { encodeLineStarts(f.lineStarts, values); });
     } else {
         const TokenEntry& t = *db.entry(static_cast<ccIndex>(r - m));
         out.push_back(static_cast<char>(tokenSignature));
         out.append(t.name, std::strlen(t.name) + 1);
-        appendValueList(out, scratch, t.occurrences.getCount(),
-                        [&](ByteAppender& values) { encodeReferences(t.occurrences.values(), values); });
+        appendValueList(out, scratch, t.occurrences.getCount(), 2ull * t.occurrences.getCount(),
+                        [&](VarintWriter& values) { encodeReferences(t.occurrences, values); });
     }
 }
 

@@ -68,6 +68,16 @@ public:
         const ValueCollection* owner;
     };
     Range values() const { return {this}; }
+    // Calls f(value) for each value in order, without a width test per value.
+    template <class F> void forEach(F&& f) const {
+        if (wide) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                f(static_cast<const Reference*>(items)[i]);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i)
+                f(widen(static_cast<const std::uint32_t*>(items)[i]));
+        }
+    }
 
     // Appends; returns the value's position.
     std::uint32_t insert(Reference value) {
@@ -78,6 +88,11 @@ public:
         else
             static_cast<std::uint32_t*>(items)[count] = narrow(value);
         return count++;
+    }
+    // Where the next value will be stored (for a prefetch).
+    const void* end() const {
+        return wide ? static_cast<const void*>(static_cast<const Reference*>(items) + count)
+                    : static_cast<const void*>(static_cast<const std::uint32_t*>(items) + count);
     }
     // Appends a reference to each of `lines` of file `file`, in order.
     void append(std::uint32_t file, std::span<const std::uint32_t> lines);

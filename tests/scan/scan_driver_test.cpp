@@ -218,8 +218,11 @@ TEST_F(ScanDriver, FilesReadAheadGiveTheSameDatabaseAsFilesInTurn) {
         EXPECT_EQ(errors, inTurnErrors);
         ASSERT_EQ(ahead.fileCount, database.fileCount);
         EXPECT_EQ(identifiersOf(ahead), inTurn);
-        for (std::uint32_t f = 0; f < ahead.fileCount; ++f)
-            EXPECT_EQ(ahead.files->entry(static_cast<ccIndex>(f))->lineStarts.toVector(), inTurnLineStarts[f]);
+        for (std::uint32_t f = 0; f < ahead.fileCount; ++f) {
+            const SourceFileEntry* file = ahead.files->entry(static_cast<ccIndex>(f));
+            EXPECT_EQ(file->lineStarts.toVector(), inTurnLineStarts[f]);
+            EXPECT_EQ(file->timeStamp, database.files->entry(static_cast<ccIndex>(f))->timeStamp);
+        }
         EXPECT_EQ(ahead.totalLines, database.totalLines);
         EXPECT_EQ(ahead.totalReferences, database.totalReferences);
     }
