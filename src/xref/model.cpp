@@ -146,44 +146,62 @@ void LineStartTable::assign(std::span<const std::uint32_t> source) {
     capacity = gapStart = gapEnd = static_cast<std::uint32_t>(source.size());
 }
 
-void ValueCollection<Reference>::setWidth(bool toWide, std::uint32_t newLimit) {
-    if (toWide == wide && newLimit == limit) return;
-    void* resized = nullptr;
-    if (newLimit > 0) {
-        std::size_t size = toWide ? sizeof(Reference) : sizeof(std::uint32_t);
-        resized = toWide == wide ? std::realloc(items, size * newLimit) : std::malloc(size * newLimit);
-        if (resized == nullptr) outOfMemoryExit();
+void ValueCollection<Reference>::makeRoom(bool needWide, std::size_t more) {
+    std::uint64_t needed = std::uint64_t{count} + more;
+    if (needed > UINT32_MAX) outOfMemoryExit();
+    bool toWide = wide || needWide;
+    if (toWide == wide && needed <= limit) return;
+    if (!toWide && limit == 0 && needed <= inPlaceCapacity) {
+        inPlace = true;
+        limit = inPlaceCapacity;
+        return;
     }
-    if (toWide != wide) {
-        // Widening converts the items; narrowing happens only to an empty collection (assign).
-        for (std::uint32_t i = 0; i < count; ++i)
-            static_cast<Reference*>(resized)[i] = widen(static_cast<const std::uint32_t*>(items)[i]);
-        std::free(items);
-    } else if (newLimit == 0) {
-        std::free(items);
+    std::uint64_t newLimit = limit;
+    if (needed > limit) {
+        std::uint64_t grown = std::uint64_t{limit} + std::max(limit / 2, 4u);
+        newLimit = std::min<std::uint64_t>(std::max(needed, grown), UINT32_MAX);
     }
-    items = resized;
-    limit = newLimit;
+    std::size_t size = toWide ? sizeof(Reference) : sizeof(std::uint32_t);
+    void* moved;
+    if (toWide == wide && !inPlace) {
+        moved = std::realloc(storage.array, size * newLimit);
+        if (moved == nullptr) outOfMemoryExit();
+    } else {
+        moved = std::malloc(size * newLimit);
+        if (moved == nullptr) outOfMemoryExit();
+        if (toWide != wide) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                static_cast<Reference*>(moved)[i] = widen(narrowValues()[i]);
+        } else {
+            std::memcpy(moved, narrowValues(), sizeof(std::uint32_t) * count);
+        }
+        if (!inPlace) std::free(storage.array);
+    }
+    storage.array = moved;
+    inPlace = false;
+    limit = static_cast<std::uint32_t>(newLimit);
     wide = toWide;
+}
+
+void ValueCollection<Reference>::release() {
+    if (!inPlace) std::free(storage.array);
+    storage.array = nullptr;
+    inPlace = false;
+    count = limit = 0;
+    wide = false;
 }
 
 void ValueCollection<Reference>::append(std::uint32_t file, std::span<const std::uint32_t> lines) {
     std::uint32_t highest = 0;
     for (std::uint32_t l : lines)
         highest = std::max(highest, l);
-    if (!wide && !fitsNarrow(makeReference(file, highest))) setWidth(true, limit);
-    if (lines.size() > limit - count) {
-        std::uint64_t needed = std::uint64_t{count} + lines.size();
-        if (needed > UINT32_MAX) outOfMemoryExit();
-        std::uint64_t grown = std::uint64_t{limit} + std::max<std::uint64_t>(10, limit / 2);
-        setWidth(wide, static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max(needed, grown), UINT32_MAX)));
-    }
+    makeRoom(!fitsNarrow(makeReference(file, highest)), lines.size());
     if (wide) {
-        auto* out = static_cast<Reference*>(items) + count;
+        Reference* out = wideValues() + count;
         for (std::uint32_t l : lines)
             *out++ = makeReference(file, l);
     } else {
-        auto* out = static_cast<std::uint32_t*>(items) + count;
+        std::uint32_t* out = narrowValues() + count;
         for (std::uint32_t l : lines)
             *out++ = narrow(makeReference(file, l));
     }
@@ -191,9 +209,8 @@ void ValueCollection<Reference>::append(std::uint32_t file, std::span<const std:
 }
 
 void ValueCollection<Reference>::assign(std::span<const Reference> source) {
-    count = 0;
-    bool needWide = !std::all_of(source.begin(), source.end(), fitsNarrow);
-    setWidth(needWide, static_cast<std::uint32_t>(source.size()));
+    release();
+    makeRoom(!std::all_of(source.begin(), source.end(), fitsNarrow), source.size());
     for (Reference r : source)
         insert(r);
 }

@@ -32,21 +32,19 @@ constexpr std::uint32_t line(Reference r) {
 // in a pool (only the array belongs to the collection). Growth is geometric, so appends stay O(1)
 // amortised. References are stored in 32 bits (file index and line below 65536 each, as nearly all
 // are) until one does not fit; the array then widens to 64 bits. That halves the biggest part of a
-// large database.
+// large database. Up to two narrow references are kept in place of the array's pointer: most names of a
+// large tree are used once or twice, and each would otherwise cost an allocation of its own.
 template <class Value> class ValueCollection;
 template <> class ValueCollection<Reference> {
 public:
-    explicit ValueCollection(std::uint32_t aLimit = 0) { setLimit(aLimit); }
-    ~ValueCollection() { std::free(items); }
+    ValueCollection() = default;
+    ~ValueCollection() { release(); }
     ValueCollection(const ValueCollection&) = delete;
     ValueCollection& operator=(const ValueCollection&) = delete;
 
     std::uint32_t getCount() const { return count; }
     std::uint32_t getLimit() const { return limit; }
-    Reference at(std::uint32_t index) const {
-        return wide ? static_cast<const Reference*>(items)[index]
-                    : widen(static_cast<const std::uint32_t*>(items)[index]);
-    }
+    Reference at(std::uint32_t index) const { return wide ? wideValues()[index] : widen(narrowValues()[index]); }
 
     // The values in order, for range-for.
     class Range {
@@ -72,50 +70,56 @@ public:
     template <class F> void forEach(F&& f) const {
         if (wide) {
             for (std::uint32_t i = 0; i < count; ++i)
-                f(static_cast<const Reference*>(items)[i]);
+                f(wideValues()[i]);
         } else {
             for (std::uint32_t i = 0; i < count; ++i)
-                f(widen(static_cast<const std::uint32_t*>(items)[i]));
+                f(widen(narrowValues()[i]));
         }
     }
 
     // Appends; returns the value's position.
     std::uint32_t insert(Reference value) {
-        if (!wide && !fitsNarrow(value)) setWidth(true, limit);
-        if (count == limit) grow();
+        makeRoom(!fitsNarrow(value), 1);
         if (wide)
-            static_cast<Reference*>(items)[count] = value;
+            wideValues()[count] = value;
         else
-            static_cast<std::uint32_t*>(items)[count] = narrow(value);
+            narrowValues()[count] = narrow(value);
         return count++;
     }
     // Where the next value will be stored (for a prefetch).
     const void* end() const {
-        return wide ? static_cast<const void*>(static_cast<const Reference*>(items) + count)
-                    : static_cast<const void*>(static_cast<const std::uint32_t*>(items) + count);
+        return wide ? static_cast<const void*>(wideValues() + count) : static_cast<const void*>(narrowValues() + count);
     }
     // Appends a reference to each of `lines` of file `file`, in order.
     void append(std::uint32_t file, std::span<const std::uint32_t> lines);
-    // Sets the capacity, never below the count.
-    void setLimit(std::uint32_t aLimit) { setWidth(wide, std::max(aLimit, count)); }
     // Replaces the content with `source` in one block (the loader's way in).
     void assign(std::span<const Reference> source);
 
 private:
+    static constexpr std::uint32_t inPlaceCapacity = 2;
     static bool fitsNarrow(Reference r) { return fileIndex(r) <= 0xFFFF && line(r) <= 0xFFFF; }
     static std::uint32_t narrow(Reference r) { return fileIndex(r) << 16 | line(r); }
     static Reference widen(std::uint32_t v) { return makeReference(v >> 16, v & 0xFFFF); }
-    void grow() {
-        if (limit == UINT32_MAX) outOfMemoryExit();
-        std::uint64_t step = std::max<std::uint64_t>(10, limit / 2);
-        setWidth(wide, static_cast<std::uint32_t>(std::min<std::uint64_t>(limit + step, UINT32_MAX)));
-    }
-    void setWidth(bool toWide, std::uint32_t newLimit);
 
-    void* items = nullptr;
+    const std::uint32_t* narrowValues() const {
+        return inPlace ? storage.values : static_cast<const std::uint32_t*>(storage.array);
+    }
+    std::uint32_t* narrowValues() { return inPlace ? storage.values : static_cast<std::uint32_t*>(storage.array); }
+    const Reference* wideValues() const { return static_cast<const Reference*>(storage.array); }
+    Reference* wideValues() { return static_cast<Reference*>(storage.array); }
+    // Makes room for `more` values, first widening every value when `needWide`.
+    void makeRoom(bool needWide, std::size_t more);
+    // Back to empty and narrow, with nothing allocated.
+    void release();
+
+    union {
+        void* array;
+        std::uint32_t values[inPlaceCapacity];
+    } storage{nullptr};
     std::uint32_t count = 0;
     std::uint32_t limit = 0;
     bool wide = false;
+    bool inPlace = false;
 };
 
 // The byte offsets at which a source file's lines begin, filled by insertion at a line position. A gap

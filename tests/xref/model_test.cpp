@@ -176,6 +176,38 @@ TEST(Model, ReferencesWidenWhenOneNoLongerFitsSixteenBits) {
     EXPECT_EQ(references.at(0), makeReference(0xFFFFFFFF, 0xFFFFFFFF));
 }
 
+TEST(Model, ReferencesKeptInPlaceMoveOutWhenTheyGrowOrWiden) {
+    // Two narrow references live inside the collection; a third, or a wide one, moves them to an array.
+    const std::vector<std::vector<Reference>> cases = {
+        {makeReference(1, 2)},
+        {makeReference(1, 2), makeReference(1, 3)},
+        {makeReference(1, 2), makeReference(1, 3), makeReference(2, 0)},
+        {makeReference(1, 2), makeReference(70000, 3)},
+        {makeReference(1, 2), makeReference(1, 3), makeReference(2, 65536), makeReference(4, 4)},
+    };
+    for (const auto& values : cases) {
+        SCOPED_TRACE(values.size());
+        ValueCollection<Reference> inserted;
+        ValueCollection<Reference> appended;
+        ValueCollection<Reference> assigned;
+        for (Reference r : values) {
+            inserted.insert(r);
+            std::uint32_t lineOf = line(r);
+            appended.append(fileIndex(r), std::span(&lineOf, 1));
+        }
+        assigned.assign(values);
+        for (const auto* collection : {&inserted, &appended, &assigned}) {
+            std::vector<Reference> stored;
+            collection->forEach([&](Reference r) { stored.push_back(r); });
+            EXPECT_EQ(stored, values);
+            ASSERT_EQ(collection->getCount(), values.size());
+            EXPECT_EQ(collection->at(collection->getCount() - 1), values.back());
+        }
+        assigned.assign(std::vector<Reference>{});
+        EXPECT_EQ(assigned.getCount(), 0u);
+    }
+}
+
 TEST(Model, BaseNameFollowsTheLastSeparator) {
     struct Case {
         const char* path;
