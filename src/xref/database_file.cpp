@@ -14,6 +14,7 @@
 #include "xref/database_file.h"
 
 #include "app/services.h"
+#include "os/file_output.h"
 #include "os/ordered_work.h"
 
 #include <fcntl.h>
@@ -287,6 +288,22 @@ void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out,
     }
 }
 
+// Starts loading what encoding the token records a little after `r` will read: in name order, the entries,
+// their names and their references lie all over memory.
+void prefetchWideRecord(const XrefDatabase& db, std::uint64_t r) {
+    constexpr std::uint64_t entryDistance = 16;
+    constexpr std::uint64_t contentDistance = 8;
+    auto m = static_cast<std::uint64_t>(db.files->getCount());
+    auto end = m + static_cast<std::uint64_t>(db.getCount());
+    if (r + entryDistance >= m && r + entryDistance < end)
+        __builtin_prefetch(db.entry(static_cast<ccIndex>(r + entryDistance - m)));
+    if (r + contentDistance >= m && r + contentDistance < end) {
+        const TokenEntry* t = db.entry(static_cast<ccIndex>(r + contentDistance - m));
+        __builtin_prefetch(t->name);
+        __builtin_prefetch(t->occurrences.data());
+    }
+}
+
 void writeWide(const XrefDatabase& db, Writer& w) {
     auto n = static_cast<std::uint64_t>(db.getCount()); // merges waiting names: the encoders only read
     auto m = static_cast<std::uint64_t>(db.files->getCount());
@@ -324,6 +341,7 @@ void writeWide(const XrefDatabase& db, Writer& w) {
             chunk.outOfMemory = false;
             try {
                 for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
+                    prefetchWideRecord(db, r);
                     chunk.starts.push_back(chunk.bytes.size());
                     appendWideRecord(db, r, chunk.bytes, chunk.scratch);
                 }
@@ -793,17 +811,13 @@ bool saveDatabaseFile(const XrefDatabase& database, const std::string& path) {
             mode = 0666 & ~mask;
         }
         ::fchmod(fd, mode);
-        ::close(fd);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        ok = out.is_open() && database.save(out);
-        out.close();
-        ok = ok && !out.fail();
-    }
-    if (ok) {
-        // On disk before the rename, so a crash leaves the old file or the whole new one.
-        int sync = ::open(temporary.c_str(), O_RDONLY);
-        ok = sync >= 0 && ::fsync(sync) == 0;
-        if (sync >= 0) ::close(sync);
+        {
+            os::FileOutputBuffer buffer(fd);
+            std::ostream out(&buffer);
+            // On disk before the rename, so a crash leaves the old file or the whole new one.
+            ok = database.save(out) && out.flush() && buffer.syncToDisk();
+        }
+        ok = ::close(fd) == 0 && ok;
     }
     if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {

@@ -86,6 +86,10 @@ public:
             narrowValues()[count] = narrow(value);
         return count++;
     }
+    // Where the values begin (for a prefetch).
+    const void* data() const {
+        return wide ? static_cast<const void*>(wideValues()) : static_cast<const void*>(narrowValues());
+    }
     // Where the next value will be stored (for a prefetch).
     const void* end() const {
         return wide ? static_cast<const void*>(wideValues() + count) : static_cast<const void*>(narrowValues() + count);
