@@ -41,10 +41,6 @@ std::string fileError(const char* format, const std::string& path, int error = 0
     return text;
 }
 
-} // namespace
-
-namespace {
-
 // The database entries of a file's distinct names that are already recorded (null for the others), looked
 // up ahead of the occurrences. The index probes of a large database miss the cache, so each name's index
 // slot and then its entry are prefetched a few names before they are looked up.

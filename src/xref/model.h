@@ -43,7 +43,6 @@ public:
     ValueCollection& operator=(const ValueCollection&) = delete;
 
     std::uint32_t getCount() const { return count; }
-    std::uint32_t getLimit() const { return limit; }
     Reference at(std::uint32_t index) const { return wide ? wideValues()[index] : widen(narrowValues()[index]); }
 
     // The values in order, for range-for.
