@@ -170,7 +170,7 @@ bool scanSourceFiles(const std::vector<std::string>& names, unsigned threads) {
     };
     bool allScanned = true;
     forEachMadeInOrder<ReadFile>(
-        names.size(), threads, 16 * std::size_t{std::max(threads, 1u)},
+        names.size(), threads, 8 * std::size_t{std::max(threads, 1u)},
         [&](std::size_t i, ReadFile& file) {
             file.outOfMemory = false;
             try {
