@@ -13,7 +13,7 @@
 // threads in all: the calling thread uses the items in order and, whenever the next one is not made yet,
 // makes one itself, so that no more threads run than asked for. Items are made at most `depth` ahead of
 // their use; a slot is reused once use() returned, so it keeps its capacity from item to item. make()
-// must not throw.
+// must not throw; an exception from use() ends the work and is passed on once the helpers have stopped.
 template <class Slot, class Make, class Use>
 void forEachMadeInOrder(std::size_t count, unsigned threads, std::size_t depth, Make make, Use use) {
     struct Place {
@@ -50,23 +50,33 @@ void forEachMadeInOrder(std::size_t count, unsigned threads, std::size_t depth, 
     for (unsigned i = 1; i < threads; ++i)
         helpers.emplace_back(helper);
 
-    for (std::size_t index = 0; index < count; ++index) {
-        Place& place = places[index % places.size()];
-        {
-            std::unique_lock lock(mutex);
-            while (!place.ready) {
-                if (canMake())
-                    makeNext(lock);
-                else
-                    placeReady.wait(lock, [&] { return place.ready || canMake(); });
+    try {
+        for (std::size_t index = 0; index < count; ++index) {
+            Place& place = places[index % places.size()];
+            {
+                std::unique_lock lock(mutex);
+                while (!place.ready) {
+                    if (canMake())
+                        makeNext(lock);
+                    else
+                        placeReady.wait(lock, [&] { return place.ready || canMake(); });
+                }
             }
+            use(index, place.slot);
+            {
+                std::lock_guard lock(mutex);
+                place.ready = false;
+                ++used;
+            }
+            roomFreed.notify_all();
         }
-        use(index, place.slot);
+    } catch (...) {
+        // The helpers stop after the item in hand rather than wait for room that never comes.
         {
             std::lock_guard lock(mutex);
-            place.ready = false;
-            ++used;
+            nextToMake = count;
         }
         roomFreed.notify_all();
+        throw;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -36,6 +37,17 @@ TEST(OrderedWork, EveryItemIsUsedOnceInOrderAndNeverMoreThanDepthAhead) {
             EXPECT_EQ(order[i], i);
         EXPECT_FALSE(tooFarAhead);
     }
+}
+
+TEST(OrderedWork, AnExceptionFromUseStopsTheHelpersAndIsPassedOn) {
+    std::atomic<std::size_t> made{0};
+    EXPECT_THROW(forEachMadeInOrder<int>(
+                     1000, 3, 2, [&](std::size_t, int&) { ++made; },
+                     [&](std::size_t i, int&) {
+                         if (i == 5) throw std::runtime_error("stop");
+                     }),
+                 std::runtime_error);
+    EXPECT_LE(made, 5u + 2u + 3u); // the items used, the ring's depth and one in hand per thread
 }
 
 } // namespace
