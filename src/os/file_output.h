@@ -23,7 +23,8 @@ protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* data, std::streamsize n) override;
     int sync() override;
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode mode) override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                     std::ios_base::openmode mode) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode mode) override;
 
 private:

@@ -260,7 +260,8 @@ constexpr std::array<bool, 256> makeSingleCharacterTokens() {
     return single;
 }
 inline constexpr std::array<bool, 256> formsSingleCharacterToken = makeSingleCharacterTokens();
-static_assert(!readsOn[OtherChar] && transitions[Start][Other] == OtherChar && transitions[Start][Backslash] == OtherChar);
+static_assert(!readsOn[OtherChar] && transitions[Start][Other] == OtherChar &&
+              transitions[Start][Backslash] == OtherChar);
 
 inline constexpr std::array<TokenKind, 11> kindOfRule = {
     tkOther, // unused: rules count from 1

@@ -44,14 +44,16 @@ std::string fileError(const char* format, const std::string& path, int error = 0
 // The database entries of a file's distinct names that are already recorded (null for the others), looked
 // up ahead of the occurrences. The index probes of a large database miss the cache, so each name's index
 // slot and then its entry are prefetched a few names before they are looked up.
-void findRecordedNames(const FileScanRecord& record, XrefDatabase& database, std::vector<TokenEntry*>& entries) {
+void findRecordedNames(const FileScanRecord& record, XrefDatabase& database,
+                       std::vector<TokenEntry*>& entries) {
     constexpr std::size_t slotDistance = 16;
     constexpr std::size_t entryDistance = 8;
     const auto& names = record.names;
     database.prepareIndex();
     entries.resize(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i + slotDistance < names.size()) __builtin_prefetch(database.slotAddress(names[i + slotDistance].hash));
+        if (i + slotDistance < names.size())
+            __builtin_prefetch(database.slotAddress(names[i + slotDistance].hash));
         if (i + entryDistance < names.size()) database.prefetchEntry(names[i + entryDistance].hash);
         entries[i] = database.find(record.textOf(names[i]), names[i].hash);
         if (entries[i]) __builtin_prefetch(entries[i]->occurrences.end(), 1);
@@ -87,8 +89,8 @@ void applyScanRecord(FileScanRecord& record, XrefDatabase& database) {
     std::uint64_t tokens = tokensBefore;
     std::uint32_t named = 0;
     for (const auto& lineStart : record.lineStarts) {
-        for (; named < record.names.size() && record.names[named].firstOccurrence < lineStart.occurrencesBefore;
-             ++named)
+        const auto& names = record.names;
+        for (; named < names.size() && names[named].firstOccurrence < lineStart.occurrencesBefore; ++named)
             tokens += isNew[named];
         if (scanProgress)
             scanProgress->showCounts(lineStart.line, tokens, referencesBefore + lineStart.occurrencesBefore);

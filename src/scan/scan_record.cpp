@@ -31,7 +31,8 @@ std::uint32_t FileScanRecord::intern(std::string_view text) {
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         std::uint32_t slot = slots[i];
         if (slot == 0) {
-            names.push_back({hash, static_cast<std::uint32_t>(nameText.size()), static_cast<std::uint32_t>(text.size()),
+            names.push_back({hash, static_cast<std::uint32_t>(nameText.size()),
+                             static_cast<std::uint32_t>(text.size()),
                              static_cast<std::uint32_t>(occurrences.size())});
             nameText.append(text);
             slots[i] = static_cast<std::uint32_t>(names.size());

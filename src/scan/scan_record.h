@@ -18,8 +18,8 @@
 // the file is kept once, so the database looks a name up once per file, not once per occurrence.
 struct FileScanRecord {
     struct Name {
-        std::uint64_t hash;            // identifierHash of the text
-        std::uint32_t start;           // into `nameText`
+        std::uint64_t hash;  // identifierHash of the text
+        std::uint32_t start; // into `nameText`
         std::uint32_t length;
         std::uint32_t firstOccurrence; // into `occurrences`
     };
@@ -46,7 +46,8 @@ struct FileScanRecord {
     // the file's line starts in one piece each: the lines of every name's occurrences in order, grouped
     // by name, and the line-start table exactly as inserting every delivery in turn makes it.
     std::vector<std::uint32_t> groupedLines;
-    std::vector<std::uint32_t> groupStarts; // name n's lines are groupedLines[groupStarts[n]..groupStarts[n + 1])
+    // Name n's lines are groupedLines[groupStarts[n]..groupStarts[n + 1]).
+    std::vector<std::uint32_t> groupStarts;
     LineStartTable lineStartTable;
     std::span<const std::uint32_t> linesOf(std::uint32_t name) const {
         return std::span(groupedLines).subspan(groupStarts[name], groupStarts[name + 1] - groupStarts[name]);

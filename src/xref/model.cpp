@@ -60,7 +60,8 @@ void sortByName(std::vector<TokenEntry*>& entries) {
     auto sortRange = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             keys[i] = OrderKey::of(entries[i]);
-        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
+                  keys.begin() + static_cast<std::ptrdiff_t>(end));
     };
     std::size_t half = entries.size() < (1 << 17) ? entries.size() : entries.size() / 2;
     if (half == entries.size()) {

@@ -43,7 +43,9 @@ public:
     ValueCollection& operator=(const ValueCollection&) = delete;
 
     std::uint32_t getCount() const { return count; }
-    Reference at(std::uint32_t index) const { return wide ? wideValues()[index] : widen(narrowValues()[index]); }
+    Reference at(std::uint32_t index) const {
+        return wide ? wideValues()[index] : widen(narrowValues()[index]);
+    }
 
     // The values in order, for range-for.
     class Range {
@@ -91,7 +93,8 @@ public:
     }
     // Where the next value will be stored (for a prefetch).
     const void* end() const {
-        return wide ? static_cast<const void*>(wideValues() + count) : static_cast<const void*>(narrowValues() + count);
+        return wide ? static_cast<const void*>(wideValues() + count)
+                    : static_cast<const void*>(narrowValues() + count);
     }
     // Appends a reference to each of `lines` of file `file`, in order.
     void append(std::uint32_t file, std::span<const std::uint32_t> lines);
@@ -107,7 +110,9 @@ private:
     const std::uint32_t* narrowValues() const {
         return inPlace ? storage.values : static_cast<const std::uint32_t*>(storage.array);
     }
-    std::uint32_t* narrowValues() { return inPlace ? storage.values : static_cast<std::uint32_t*>(storage.array); }
+    std::uint32_t* narrowValues() {
+        return inPlace ? storage.values : static_cast<std::uint32_t*>(storage.array);
+    }
     const Reference* wideValues() const { return static_cast<const Reference*>(storage.array); }
     Reference* wideValues() { return static_cast<Reference*>(storage.array); }
     // Makes room for `more` values, first widening every value when `needWide`.
@@ -254,7 +259,8 @@ public:
     // slotAddress() what the index probe reads first.
     void prepareIndex();
     TokenEntry* find(std::string_view name, std::uint64_t hash) const;
-    TokenEntry* addNewIdentifier(std::string_view name, std::uint64_t hash, std::span<const std::uint32_t> lines);
+    TokenEntry* addNewIdentifier(std::string_view name, std::uint64_t hash,
+                                 std::span<const std::uint32_t> lines);
     const void* slotAddress(std::uint64_t hash) const {
         return slots.empty() ? nullptr : &slots[hash & (slots.size() - 1)];
     }

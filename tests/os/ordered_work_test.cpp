@@ -16,8 +16,10 @@ TEST(OrderedWork, EveryItemIsUsedOnceInOrderAndNeverMoreThanDepthAhead) {
         unsigned threads;
         std::size_t depth;
     };
-    for (const Case& c : {Case{0, 2, 4}, Case{1, 1, 1}, Case{500, 1, 3}, Case{500, 2, 1}, Case{500, 4, 3}, Case{2000, 3, 16}}) {
-        SCOPED_TRACE(::testing::Message() << c.count << " items, " << c.threads << " threads, depth " << c.depth);
+    for (const Case& c : {Case{0, 2, 4}, Case{1, 1, 1}, Case{500, 1, 3}, Case{500, 2, 1}, Case{500, 4, 3},
+                          Case{2000, 3, 16}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.count << " items, " << c.threads << " threads, depth " << c.depth);
         std::atomic<std::size_t> used{0};
         std::atomic<bool> tooFarAhead{false};
         std::vector<std::size_t> order;

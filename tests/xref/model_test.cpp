@@ -135,8 +135,15 @@ TEST(Model, ATreeSizedSetOfNamesIsOrderedByEveryByte) {
     // differing just before, at and after those places, also in bytes above 127.
     Scanning s;
     std::vector<std::string> expected;
-    const std::vector<std::string> stems = {"", "x", "CONFIG_", "CONFIG_S", "CONFIG_SND_SOC_", "CONFIG_SND_SOC_X",
-                                            "CONFIG_SND_SOC_XY", "\xC3\xA9t\xC3\xA9_", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
+    const std::vector<std::string> stems = {"",
+                                            "x",
+                                            "CONFIG_",
+                                            "CONFIG_S",
+                                            "CONFIG_SND_SOC_",
+                                            "CONFIG_SND_SOC_X",
+                                            "CONFIG_SND_SOC_XY",
+                                            "\xC3\xA9t\xC3\xA9_",
+                                            "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
     for (const auto& stem : stems)
         for (int i = 0; i < 30000; ++i)
             expected.push_back(stem + std::to_string(i * 7919 % 30011));
