@@ -86,10 +86,10 @@ void applyScanRecord(FileScanRecord& record, XrefDatabase& database) {
     file->lineStarts.swap(record.lineStartTable);
     if (!scanProgress && !diagnosticMode) return;
     // The counts at each newline delivery, as recording the occurrences one by one would have shown them.
+    const auto& names = record.names;
     std::uint64_t tokens = tokensBefore;
     std::uint32_t named = 0;
     for (const auto& lineStart : record.lineStarts) {
-        const auto& names = record.names;
         for (; named < names.size() && names[named].firstOccurrence < lineStart.occurrencesBefore; ++named)
             tokens += isNew[named];
         if (scanProgress)
