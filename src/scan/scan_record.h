@@ -67,7 +67,7 @@ private:
     void growIndex();
     // Open addressing over `names`: index + 1, 0 for an empty slot; at most half full.
     std::vector<std::uint32_t> slots;
-    // Where groupOccurrences puts each name's next line (kept for its capacity).
+    // Where group() puts each name's next line (kept for its capacity).
     std::vector<std::uint32_t> cursors;
 };
 

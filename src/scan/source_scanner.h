@@ -39,6 +39,15 @@ private:
     template <class Sink> unsigned char nextChar(Sink& sink);
     // Reads on from the current byte while `stays` holds for it.
     template <class Sink> void readRun(Sink& sink, const std::array<bool, 256>& stays);
+    // Where the bytes from pos_ on for which `stays` holds end, at the latest at end_ (the NUL kept there
+    // stops the run). A local cursor: the member would be stored on every byte.
+    std::size_t runEnd(const std::array<bool, 256>& stays) const {
+        const char* const start = buffer_.get();
+        const char* p = start + pos_;
+        while (stays[static_cast<unsigned char>(*p)])
+            ++p;
+        return static_cast<std::size_t>(p - start);
+    }
     // Hands back the character read last. Characters are only ever handed back in the reverse order of
     // reading, so the pushback stack is the stretch of the buffer between the cursor and the furthest
     // read; each handed-back byte keeps its file offset with it.
@@ -79,12 +88,7 @@ template <class Sink> inline unsigned char SourceScanner::nextChar(Sink& sink) {
 
 template <class Sink> void SourceScanner::readRun(Sink& sink, const std::array<bool, 256>& stays) {
     for (;;) {
-        // The NUL kept at end_ stops the run. A local cursor: the member would be stored on every byte.
-        const char* const start = buffer_.get();
-        const char* p = start + pos_;
-        while (stays[static_cast<unsigned char>(*p)])
-            ++p;
-        pos_ = static_cast<std::size_t>(p - start);
+        pos_ = runEnd(stays);
         if (pos_ < end_) break;
         refill();
     }
@@ -150,12 +154,8 @@ template <class Sink> void SourceScanner::scan(Sink& sink) {
             tokenLength_ = 1;
             sink.noteToken(otherKind, tokenText(), currentLine_);
             if constexpr (requires { requires Sink::ignoresRepeatedOtherTokens; }) {
-                // The NUL kept at end_ stops the run; the next round refills.
-                const char* const start = buffer_.get();
-                const char* p = start + pos_;
-                while (formsSingleCharacterToken[static_cast<unsigned char>(*p)])
-                    ++p;
-                pos_ = static_cast<std::size_t>(p - start);
+                // The next round refills when the run reached the end of the bytes.
+                pos_ = runEnd(formsSingleCharacterToken);
             }
             break;
         case NewLine:
