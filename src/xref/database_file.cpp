@@ -110,6 +110,13 @@ std::uint64_t nameSize(const char* name) {
 
 // ---- Writing ----
 
+// `value` little-endian at `out` (sizeof(T) bytes); returns the byte after it.
+template <class T> char* putLittle(char* out, T value) {
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        *out++ = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    return out;
+}
+
 // Writes through a buffer of its own (a database is millions of small pieces) and can go back to fill in
 // a table whose values are known only once the records after it are written.
 class Writer {
@@ -131,9 +138,8 @@ public:
         written += n;
     }
     template <class T> void little(T value) {
-        std::uint8_t b[sizeof(T)];
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            b[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+        char b[sizeof(T)];
+        putLittle(b, value);
         bytes(b, sizeof b);
     }
     void name(const char* text) { bytes(text, std::strlen(text) + 1); }
@@ -187,8 +193,7 @@ template <class T> std::string tableBytes(const std::vector<T>& values) {
     std::string block(values.size() * sizeof(T), '\0');
     char* out = block.data();
     for (T v : values)
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            *out++ = static_cast<char>(v >> (8 * i));
+        out = putLittle(out, v);
     return block;
 }
 template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
@@ -247,8 +252,14 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
 
 // Appends `value` little-endian.
 template <class T> void appendLittle(std::string& out, T value) {
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i)));
+    char b[sizeof(T)];
+    putLittle(b, value);
+    out.append(b, sizeof b);
+}
+
+// Appends a name and the 0x00 after it.
+void appendName(std::string& out, const char* name) {
+    out.append(name, std::strlen(name) + 1);
 }
 
 // A value list: signature, count, byte count, then the values, at most `varints` of them, that `encode`
@@ -274,7 +285,7 @@ void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out,
     auto m = static_cast<std::uint64_t>(db.files->getCount());
     if (r < m) {
         const SourceFileEntry& f = *db.files->entry(static_cast<ccIndex>(r));
-        out.append(f.name, std::strlen(f.name) + 1);
+        appendName(out, f.name);
         appendLittle(out, f.timeStamp);
         appendLittle(out, f.reserved);
         appendValueList(out, scratch, f.lineStarts.getCount(), f.lineStarts.getCount(),
@@ -282,7 +293,7 @@ void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out,
     } else {
         const TokenEntry& t = *db.entry(static_cast<ccIndex>(r - m));
         out.push_back(static_cast<char>(tokenSignature));
-        out.append(t.name, std::strlen(t.name) + 1);
+        appendName(out, t.name);
         appendValueList(out, scratch, t.occurrences.getCount(), 2ull * t.occurrences.getCount(),
                         [&](VarintWriter& values) { encodeReferences(t.occurrences, values); });
     }
