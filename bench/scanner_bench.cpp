@@ -1,9 +1,8 @@
 // Scanner throughput on generated C-like text: the bare automaton, and with the driver's record.
-#include "app/services.h"
-#include "scan/scan_driver.h"
 #include "scan/scan_record.h"
 #include "scan/source_scanner.h"
 #include "xref/model.h"
+#include "xref/scan_driver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,15 +112,11 @@ void scanSourceFiles(benchmark::State& state) {
         paths.push_back((fs::path(pattern) / ("f" + std::to_string(paths.size()) + ".c")).string());
         std::ofstream(paths.back(), std::ios::binary) << std::string_view(sample()).substr(at, fileSize);
     }
-    setFreeHeapOverride(std::int64_t{1} << 30);
-    updateFreeHeap();
     for (auto _ : state) {
         XrefDatabase database;
-        currentDatabase = &database;
         for (const auto& path : paths)
-            scanSourceFile(path);
+            scanSourceFile(database, path);
         benchmark::DoNotOptimize(database.identifierCount());
-        currentDatabase = nullptr;
     }
     fs::remove_all(pattern);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample().size()));

@@ -1,5 +1,4 @@
 // Cross-reference model and database file at scale: recording a tree's occurrences, saving, loading.
-#include "app/services.h"
 #include "xref/database_file.h"
 #include "xref/model.h"
 
@@ -19,10 +18,7 @@ void scanTree(XrefDatabase& db, int files, int lines, int perLine, int distinct)
         names.push_back("ident_" + std::to_string(i * 7919 % distinct) + "_x");
     std::uint64_t state = 12345;
     for (int f = 0; f < files; ++f) {
-        db.files->insert(SourceFileEntry::create(
-            "tree/dir" + std::to_string(f % 97) + "/f" + std::to_string(f) + ".c", 1));
-        ++db.fileCount;
-        SourceFileEntry* file = db.files->entry(db.files->getCount() - 1);
+        SourceFileEntry* file = db.addFile("tree/dir" + std::to_string(f % 97) + "/f" + std::to_string(f) + ".c", 1);
         for (int l = 0; l < lines; ++l) {
             for (int k = 0; k < perLine; ++k) {
                 state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -37,34 +33,27 @@ void scanTree(XrefDatabase& db, int files, int lines, int perLine, int distinct)
     }
 }
 
-void setUp() {
-    setFreeHeapOverride(std::int64_t{1} << 40);
-    updateFreeHeap();
-}
-
 void BM_RecordTree(benchmark::State& state) {
-    setUp();
     for (auto _ : state) {
         XrefDatabase db;
         scanTree(db, static_cast<int>(state.range(0)), 600, 4, 30000);
-        benchmark::DoNotOptimize(db.getCount());
+        benchmark::DoNotOptimize(db.identifierCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 600 * 4);
 }
 BENCHMARK(BM_RecordTree)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAndLoad(benchmark::State& state) {
-    setUp();
     XrefDatabase db;
     scanTree(db, 500, 600, 4, 30000);
     db.commitAll();
     for (auto _ : state) {
         std::ostringstream out;
-        db.save(out);
+        writeDatabase(db, out);
         std::string bytes = out.str();
         XrefDatabase back;
-        back.load(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        benchmark::DoNotOptimize(back.getCount());
+        readDatabase(back, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        benchmark::DoNotOptimize(back.identifierCount());
         state.counters["bytes"] = static_cast<double>(bytes.size());
     }
 }

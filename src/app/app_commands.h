@@ -1,4 +1,6 @@
-// The program's own command numbers, in one table beside the framework's standard ones (tv/commands.h).
+// The application's command numbers, beside the framework's standard ones (tv/commands.h). The commands
+// a database window takes stand in browser/browser_window.h (208, 209, 214), the viewer's word queries in
+// viewer/file_viewer.h (211, 215).
 #pragma once
 
 #include <cstdint>
@@ -11,13 +13,8 @@ enum : std::uint16_t {
     cmSaveAs           = 81,   // File Save as: saveFile with forced dialog
     cmNewDatabase      = 204,  // File New, F4
     cmVideoMode        = 205,  // system menu: VGA mode
-    cmDatabaseChanged  = 208,  // sent to the desktop after a scan or load that succeeded
-    cmSaveDatabase     = 209,  // sent to the desktop; infoPtr: the file name to write
     cmOpenDatabase     = 210,  // File Open XRef DataBase, F3
-    cmFindIdentifier   = 211,  // broadcast by the viewer; infoPtr: a heap copy of a word, freed by the receiver
     cmAbout            = 212,  // system menu: About
-    cmExitOutRef       = 214,  // File Exit Out Ref: listing to standard output, then exit 0
-    cmFindAndRemember  = 215,  // as cmFindIdentifier, and the position goes into the history
     cmAddSource        = 1001, // Misc Add New Source to XRef DataBase, F8
     cmChangeDirectory  = 1005, // File Change dir
 };

@@ -2,16 +2,15 @@
 #include <optional>
 #include <string>
 
-#include "app/services.h"
+#include "app/progress_dialogs.h"
 #include "app/xref_app.h"
 #include "browser/browser_window.h"
-#include "scan/progress_dialogs.h"
-#include "scan/scan_driver.h"
 #include "tv/chdirdialog.h"
 #include "tv/desktop.h"
 #include "tv/filedialog.h"
 #include "tv/screen.h"
 #include "xref/model.h"
+#include "xref/scan_driver.h"
 
 namespace {
 
@@ -30,12 +29,29 @@ TFileDialog* fileDialog(std::string_view wildcard, std::string_view title, std::
 
 } // namespace
 
+namespace {
+
+// Told of every line of the file being scanned: the dialog's numbers, and in diagnostic mode the
+// free-memory figure at each line.
+class ScanDisplay : public ScanObserver {
+public:
+    ScanDisplay(ScanProgressDialog& dialog, XrefApp& app) : dialog(dialog), app(app) {}
+    void lineScanned(const ScanCounts& file, const XrefDatabase& database) override {
+        dialog.lineScanned(file, database);
+        if (app.diagnosticMode()) app.heapView->update();
+    }
+
+private:
+    ScanProgressDialog& dialog;
+    XrefApp& app;
+};
+
+} // namespace
+
 void XrefApp::openDatabaseFile(const std::string& name) {
     auto* dialog = new LoadProgressDialog("Retrieving " + name);
-    loadProgress = dialog;
     BrowserWindow* window = newWindow();
     if (!window) {
-        loadProgress = nullptr;
         delete dialog;
         return;
     }
@@ -43,8 +59,7 @@ void XrefApp::openDatabaseFile(const std::string& name) {
     dialog->showCaption();
     // The load runs inside this command: show the dialog now, not at the next pass of the event loop.
     TScreen::flush();
-    bool loaded = window->retrieveDatabase(name);
-    loadProgress = nullptr;
+    bool loaded = window->retrieveDatabase(name, dialog);
     delete dialog;
     if (loaded) message(deskTop, evCommand, cmDatabaseChanged, nullptr);
 }
@@ -54,21 +69,24 @@ void XrefApp::openDatabaseDialog() {
     if (validView(dialog)) {
         if (auto name = askFileName(dialog)) openDatabaseFile(*name);
     }
-    if (diagnosticMode && currentWindow) writeTopLineText(std::to_string(currentDatabase->identifierCount()));
+    if (diagnosticMode_ && current_)
+        writeTopLineText(std::to_string(current_->database.identifierCount()));
 }
 
 void XrefApp::addSourceFile(const std::string& name) {
-    if (!currentWindow) return;
+    if (!current_) return;
     auto* dialog = new ScanProgressDialog(name);
     if (!validView(dialog)) return;
-    scanProgress = dialog;
     deskTop->insert(dialog);
     dialog->showLabels();
     TScreen::flush();
-    bool scanned = scanSourceFile(name);
-    scanProgress = nullptr;
+    ScanDisplay display(*dialog, *this);
+    auto failure = scanSourceFile(current_->database, name, {&display, &memory_});
+    // A failure is shown while the dialog still names the file.
+    if (failure && failure->fault == ScanFault::memoryReserve) outOfMemoryExit();
+    if (failure) errorBox(failure->message);
     delete dialog;
-    if (scanned) message(deskTop, evCommand, cmDatabaseChanged, nullptr);
+    if (!failure) message(deskTop, evCommand, cmDatabaseChanged, nullptr);
 }
 
 void XrefApp::addSourceDialog() {
@@ -76,19 +94,19 @@ void XrefApp::addSourceDialog() {
     if (!validView(dialog)) return;
     auto name = askFileName(dialog);
     if (!name) return;
-    if (!currentWindow) newWindow();
-    if (currentWindow) addSourceFile(*name);
+    if (!current_) newWindow();
+    if (current_) addSourceFile(*name);
 }
 
 void XrefApp::saveFile(bool askName) {
     // With no current window there is no name to read or store: nothing is asked and nothing saved.
-    if (!currentWindow) return;
-    if (askName || currentFileName->empty()) {
+    if (!current_) return;
+    if (askName || current_->fileName.empty()) {
         auto name = askFileName(fileDialog("*.brv", "Save As", fdOKButton));
-        if (!name) return;
-        *currentFileName = *name;
+        if (!name || !current_) return;
+        current_->fileName = *name;
     }
-    message(deskTop, evCommand, cmSaveDatabase, currentFileName);
+    message(deskTop, evCommand, cmSaveDatabase, nullptr);
 }
 
 void XrefApp::changeDir() {

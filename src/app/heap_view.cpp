@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "app/services.h"
-
 namespace {
 
 constexpr std::uint8_t heapColor = 2;
@@ -18,14 +16,14 @@ std::string freeFigureText(std::int64_t figure) {
     return text;
 }
 
-HeapView::HeapView(const TRect& bounds) : TView(bounds) {
-    currentFree = freeHeap();
+HeapView::HeapView(const TRect& bounds, os::FreeMemoryGauge& aGauge) : TView(bounds), gauge(aGauge) {
+    currentFree = gauge.figure();
     freeText = freeFigureText(currentFree);
-    setFreeHeapListener([this](std::int64_t figure) { show(figure); });
+    gauge.setListener([this](std::int64_t figure) { show(figure); });
 }
 
 HeapView::~HeapView() {
-    setFreeHeapListener({});
+    gauge.setListener({});
 }
 
 void HeapView::draw() {
@@ -37,7 +35,7 @@ void HeapView::draw() {
 }
 
 void HeapView::update() {
-    updateFreeHeap();
+    gauge.refresh();
 }
 
 void HeapView::show(std::int64_t figure) {

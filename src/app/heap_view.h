@@ -5,18 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "os/free_memory.h"
 #include "tv/view.h"
 
 // Shows the program's free-memory figure right-aligned in 12 columns, a 13th column blank. The figure is
-// computed by the program-wide services (updateFreeHeap); this view listens there and redraws only when
-// the figure changed.
+// the gauge's; this view listens there and redraws only when the figure changed.
 class HeapView : public TView {
 public:
-    explicit HeapView(const TRect& bounds);
+    HeapView(const TRect& bounds, os::FreeMemoryGauge& gauge);
     ~HeapView() override;
 
     void draw() override;
-    // Recomputes the figure; publishes it in lastFreeHeap and redraws when it changed.
+    // Takes the figure again; redraws when it changed.
     void update();
 
     std::int64_t shownFree = 0;
@@ -25,6 +25,8 @@ public:
 
 private:
     void show(std::int64_t figure);
+
+    os::FreeMemoryGauge& gauge;
 };
 
 // The 12-character field of a figure: right-aligned; a figure too wide for it is shown whole.

@@ -1,11 +1,11 @@
 // Start-up of the browser: the command line's work before the event loop, About, the loop, the exit code.
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/services.h"
 #include "app/xref_app.h"
 #include "os/source_names.h"
 
@@ -46,7 +46,7 @@ void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
         // "-md" hands the argument after it to the steps below in the same pass: a second "-md" right
         // after it is taken as a source name.
         if (arguments[i] == "-md") {
-            diagnosticMode = true;
+            diagnosticMode_ = true;
             if (++i == arguments.size()) break;
         }
         const std::string& argument = arguments[i];
@@ -90,7 +90,11 @@ int runBrowser(int argc, char** argv) {
         std::fprintf(stderr, "brevant: %s\n", error.what());
         return 2;
     }
-    app->startUp(std::vector<std::string>(argv + 1, argv + argc));
-    app->run();
+    try {
+        app->startUp(std::vector<std::string>(argv + 1, argv + argc));
+        app->run();
+    } catch (const std::bad_alloc&) {
+        app->outOfMemoryExit();
+    }
     return 0;
 }

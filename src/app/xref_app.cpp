@@ -1,7 +1,6 @@
 // XrefApp: construction, menu bar, status line, dispatch, About, VGA mode, new windows and the top line.
 #include "app/xref_app.h"
 
-#include "app/services.h"
 #include "browser/browser_window.h"
 #include "tv/desktop.h"
 #include "tv/menus.h"
@@ -10,9 +9,8 @@
 #include "tv/screen.h"
 #include "tv/statusline.h"
 
-std::uint32_t lastWindowNumber = 0;
-HeapView* heapView = nullptr;
-TView* bannerView = nullptr;
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -29,9 +27,6 @@ constexpr int heapViewWidth = 13;
 constexpr int bannerViewWidth = 50;
 constexpr int bannerColumn = 10;
 
-// The colour index of the last drawBanner, which later redraws keep.
-std::uint8_t bannerColorInUse = bannerColor;
-
 // The right end of the top line: blanks and the banner. The banner is part of the drawing because this
 // framework redraws the top line more often than a mode change does (opening a menu redraws it); a text
 // written at column 0 (writeTopLineText) still lasts only until the next redraw.
@@ -42,26 +37,26 @@ public:
         TDrawBuffer b;
         b.moveChar(0, ' ', mapColor(topLineTextColor), size.x);
         writeLine(0, 0, size.x, 1, b);
-        writeStr(bannerColumn, 0, bannerText, bannerColorInUse);
+        writeStr(bannerColumn, 0, bannerText, color);
     }
+    // The colour index of the last drawBanner, which later redraws keep.
+    std::uint8_t color = bannerColor;
 };
 
 } // namespace
 
 XrefApp::XrefApp() : TProgInit(&XrefApp::initStatusLine, &XrefApp::initMenuBar, &TProgram::initDeskTop) {
     TRect r = getExtent();
-    heapView = new HeapView(TRect(r.b.x - heapViewWidth, r.b.y - 1, r.b.x, r.b.y));
+    heapView = new HeapView(TRect(r.b.x - heapViewWidth, r.b.y - 1, r.b.x, r.b.y), memory_);
     insert(heapView);
     heapView->update();
     bannerView = new BannerView(TRect(r.b.x - bannerViewWidth, 0, r.b.x, 1));
     insert(bannerView);
-    setErrorReporter([](std::string_view text) { messageBox(text, mfError | mfOKButton); });
-    setExitHook(restoreTerminal);
 }
 
 XrefApp::~XrefApp() {
-    setErrorReporter({});
-    setExitHook({});
+    // The windows tell this object that they close, so they go while it is whole.
+    shutDown();
     heapView = nullptr;
     bannerView = nullptr;
 }
@@ -152,6 +147,31 @@ void XrefApp::outOfMemory() {
     errorBox("Not enough memory available to complete operation.");
 }
 
+void XrefApp::errorBox(std::string_view text) {
+    messageBox(text, mfError | mfOKButton);
+}
+
+void XrefApp::outOfMemoryExit() {
+    errorBox("Out of memory");
+    restoreTerminal();
+    std::exit(1);
+}
+
+void XrefApp::windowFocused(BrowserWindow& window) {
+    current_ = &window;
+}
+
+void XrefApp::windowClosing(BrowserWindow& window) {
+    if (current_ == &window) current_ = nullptr;
+}
+
+void XrefApp::exitOutRef(BrowserWindow& window) {
+    // The listing goes to standard output, which may be the terminal: give it back first.
+    restoreTerminal();
+    const bool written = window.writeOutRef() && std::fflush(stdout) == 0;
+    std::exit(written ? 0 : 2);
+}
+
 void XrefApp::showAbout() {
     messageBox("\x03"
                "Brevant\n\x03Version 1.0\n\x03"
@@ -174,20 +194,19 @@ void XrefApp::placeTopLineViews() {
     drawBanner(bannerColor);
 }
 
-void drawBanner(std::uint8_t color) {
-    bannerColorInUse = color;
-    if (bannerView) bannerView->writeStr(bannerColumn, 0, bannerText, color);
+void XrefApp::drawBanner(std::uint8_t color) {
+    static_cast<BannerView*>(bannerView)->color = color;
+    bannerView->writeStr(bannerColumn, 0, bannerText, color);
 }
 
-void writeTopLineText(std::string_view text) {
-    if (!bannerView) return;
+void XrefApp::writeTopLineText(std::string_view text) {
     bannerView->writeStr(0, 0, std::string(topLineTextWidth, ' '), topLineTextColor);
     bannerView->writeStr(0, 0, text, topLineTextColor);
 }
 
 BrowserWindow* XrefApp::newWindow() {
-    ++lastWindowNumber;
-    auto* window = new BrowserWindow(newWindowBounds, newWindowTitle, static_cast<short>(lastWindowNumber));
+    ++lastWindowNumber_;
+    auto* window = new BrowserWindow(newWindowBounds, newWindowTitle, static_cast<short>(lastWindowNumber_), *this);
     if (!validView(window)) return nullptr;
     deskTop->insert(window);
     return window;

@@ -1,30 +1,19 @@
-// The database window: layout and wiring of the panes, the current-window pointers, and the operations
-// on whole databases (save, retrieve, Exit Out Ref).
+// The database window: layout and wiring of the panes, and the operations on whole databases (save,
+// retrieve, Exit Out Ref).
 #include "browser/browser_window.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "app/app_commands.h"
-#include "app/services.h"
 #include "browser/history_list_box.h"
 #include "browser/identifier_list_box.h"
 #include "browser/reference_list_box.h"
-#include "tv/ncurses_driver.h"
+#include "browser/window_host.h"
 #include "tv/scrollbar.h"
 #include "viewer/file_viewer.h"
-#include "viewer/source_text_cache.h"
-#include "xref/database_file.h"
 #include "xref/listing.h"
-
-BrowserWindow* currentWindow = nullptr;
-std::string* currentFileName = nullptr;
-int windowCount = 0;
+#include "xref/memory_reserves.h"
 
 namespace {
-
-// Free memory below which a retrieve is refused before the file is opened.
-constexpr std::int64_t retrieveReserve = 10000;
 
 // The scroll bar of a list pane: fixed in place whatever the window's size.
 TScrollBar* insertListScrollBar(TGroup& window, const TRect& bounds) {
@@ -35,17 +24,30 @@ TScrollBar* insertListScrollBar(TGroup& window, const TRect& bounds) {
     return bar;
 }
 
+// A load's percentages go to the progress display, its newer-file warnings to error boxes.
+class RetrieveObserver : public LoadObserver {
+public:
+    RetrieveObserver(LoadObserver* progress, WindowHost& host) : progress(progress), host(host) {}
+    void percentRead(int percent) override {
+        if (progress) progress->percentRead(percent);
+    }
+    void newerSourceFile(const SourceFileEntry& file) override { host.showError(newerFileWarning(file)); }
+
+private:
+    LoadObserver* progress;
+    WindowHost& host;
+};
+
 } // namespace
 
-BrowserWindow::BrowserWindow(const TRect& bounds, std::string_view title, short number)
-    : TWindow(bounds, title, number), database(50, 500) {
-    ++windowCount;
+BrowserWindow::BrowserWindow(const TRect& bounds, std::string_view title, short number, WindowHost& aHost)
+    : TWindow(bounds, title, number), host(aHost) {
     // A change of screen mode leaves the window where it is; a taller screen shows free desktop below it.
     growMode = 0;
 
     auto* hBar = new TScrollBar(TRect(1, 22, 78, 23));
     auto* vBar = new TScrollBar(TRect(78, 9, 79, 22));
-    viewer = new FileViewer(TRect(1, 9, 78, 22), hBar, vBar);
+    viewer = new FileViewer(TRect(1, 9, 78, 22), hBar, vBar, host.helpMode());
     viewer->options &= ~ofFramed;
     viewer->showCursor();
     insert(viewer);
@@ -54,17 +56,16 @@ BrowserWindow::BrowserWindow(const TRect& bounds, std::string_view title, short 
     vBar->options |= ofPostProcess;
     insert(hBar);
     insert(vBar);
-    viewer->window = this;
 
-    referencePane = new ReferenceListBox(
-        TRect(22, 1, 44, 9), 1, insertListScrollBar(*this, TRect(44, 1, 45, 9)), viewer, database.files);
+    referencePane = new ReferenceListBox(TRect(22, 1, 44, 9), 1, insertListScrollBar(*this, TRect(44, 1, 45, 9)),
+                                         *this);
     referencePane->showCursor();
-    identifierPane = new IdentifierListBox(TRect(1, 1, 21, 9), 1,
-                                           insertListScrollBar(*this, TRect(21, 1, 22, 9)), referencePane);
+    identifierPane = new IdentifierListBox(TRect(1, 1, 21, 9), 1, insertListScrollBar(*this, TRect(21, 1, 22, 9)),
+                                           *this);
     identifierPane->showCursor();
     identifierPane->newList(&database);
     historyPane = new HistoryListBox(TRect(45, 1, 78, 9), 1, insertListScrollBar(*this, TRect(78, 1, 79, 9)),
-                                     identifierPane, referencePane);
+                                     *this);
     historyPane->showCursor();
 
     // This insertion order is the Tab order: identifiers, references, history, viewer.
@@ -76,14 +77,7 @@ BrowserWindow::BrowserWindow(const TRect& bounds, std::string_view title, short 
 }
 
 BrowserWindow::~BrowserWindow() {
-    if (currentWindow == this) currentWindow = nullptr;
-    database.shutDown();
-    --windowCount;
-    // The cache's entries point at names and line starts of this database, which go with it.
-    if (windowCount <= 0)
-        sourceTextCache.clear();
-    else
-        sourceTextCache.forgetFiles(*database.files);
+    host.windowClosing(*this);
 }
 
 void BrowserWindow::sizeLimits(TPoint& min, TPoint& max) {
@@ -119,7 +113,7 @@ void BrowserWindow::handleEvent(TEvent& event) {
             saveDatabase();
             break;
         case cmExitOutRef:
-            exitOutRef();
+            host.exitOutRef(*this);
             break;
         default:
             break;
@@ -131,53 +125,40 @@ void BrowserWindow::handleEvent(TEvent& event) {
 }
 
 void BrowserWindow::becomeCurrent() {
-    database.makeCurrent();
-    currentWindow = this;
-    currentDatabase = &database;
-    currentFileName = &fileName;
-    viewer->showCurrentFile();
-    historyPane->drawView();
+    host.windowFocused(*this);
 }
 
 bool BrowserWindow::saveDatabase() {
-    return saveDatabaseFile(database, fileName);
+    auto failure = saveDatabaseFile(database, fileName);
+    if (failure) host.showError(failure->message);
+    return !failure;
 }
 
-bool BrowserWindow::retrieveDatabase(const std::string& name) {
-    if (lastFreeHeap < retrieveReserve) {
-        errorBox("Not enought memory to retrieve the file.");
+bool BrowserWindow::retrieveDatabase(const std::string& name, LoadObserver* progress) {
+    if (host.memory().figure() < loadStartReserve) {
+        host.showError("Not enought memory to retrieve the file.");
         return false;
     }
-    // The loader carves every entry from the current pool; it must be this database's own.
-    StringPool* const previousPool = currentPool;
-    SourceFileList* const previousFiles = currentFileList;
-    database.makeCurrent();
-    const bool loaded = loadDatabaseFile(database, name);
-    currentPool = previousPool;
-    currentFileList = previousFiles;
-    return loaded;
+    RetrieveObserver observer(progress, host);
+    auto failure = loadDatabaseFile(database, name, {&observer, &host.memory()});
+    if (failure) host.showError(failure->message);
+    return !failure;
 }
 
 bool BrowserWindow::writeOutRef() {
     const ccIndex index = identifierPane->focused;
-    if (index < 0 || index >= database.getCount()) return true;
-    database.makeCurrent();
-    return writeReferenceListing(*database.entry(index));
-}
-
-void BrowserWindow::exitOutRef() {
-    // The listing goes to standard output, which may be the terminal: give it back first.
-    restoreTerminal();
-    const bool written = writeOutRef() && std::fflush(stdout) == 0;
-    std::exit(written ? 0 : 2);
+    if (index < 0 || static_cast<std::uint32_t>(index) >= database.identifierCount()) return true;
+    const TokenEntry& token = *database.entry(static_cast<std::uint32_t>(index));
+    return writeReferenceListing(stdout, token.name, placesOf(database.files, token));
 }
 
 void BrowserWindow::addToHistory() {
     const ccIndex identifier = identifierPane->focused;
-    if (identifier < 0 || identifier >= database.getCount()) return;
+    if (identifier < 0 || static_cast<std::uint32_t>(identifier) >= database.identifierCount()) return;
     const ccIndex reference = referencePane->focused;
     if (reference < 0 ||
-        static_cast<std::uint32_t>(reference) >= database.entry(identifier)->occurrences.getCount())
+        static_cast<std::uint32_t>(reference) >=
+            database.entry(static_cast<std::uint32_t>(identifier))->occurrences.getCount())
         return;
     historyPane->addEntry(static_cast<std::uint32_t>(identifier), static_cast<std::uint32_t>(reference));
 }

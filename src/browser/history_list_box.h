@@ -2,13 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
-#include "tv/collections.h"
 #include "tv/listbox.h"
 
-class IdentifierListBox;
-class ReferenceListBox;
+class BrowserWindow;
 
 // A remembered position: identifier index in the high 32 bits, reference index in the low 32. Positions,
 // not pointers: after sources are added an entry may name something else or nothing.
@@ -23,34 +21,35 @@ constexpr std::uint32_t historyReference(HistoryEntry e) {
     return static_cast<std::uint32_t>(e);
 }
 
-// Entries stored by value in the item slots, in the order added; duplicates allowed, no ceiling.
-class HistoryCollection : public TCollection {
+// The remembered positions in the order added (duplicates allowed), shown as "<identifier row> : <reference
+// row>"; an entry that names nothing any more shows empty.
+class HistoryListModel : public TListModel {
 public:
-    HistoryCollection() : TCollection(50, 50) { shouldDelete = false; }
+    explicit HistoryListModel(const BrowserWindow& window) : window(window) {}
+    ccIndex itemCount() const override { return static_cast<ccIndex>(entries.size()); }
+    std::string itemText(ccIndex item, int maxLen) const override;
 
-    void add(HistoryEntry entry);
-    HistoryEntry entryAt(ccIndex index) const;
+    std::vector<HistoryEntry> entries;
 
-protected:
-    void freeItem(void*) override {}
+private:
+    const BrowserWindow& window;
 };
 
 class HistoryListBox : public TListBox {
 public:
-    HistoryListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
-                   IdentifierListBox* identifierPane, ReferenceListBox* referencePane);
-    ~HistoryListBox() override;
+    HistoryListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar, BrowserWindow& window);
 
     void handleEvent(TEvent& event) override;
     void focusItem(ccIndex item) override;
-    std::string getText(ccIndex item, int maxLen) override;
-    // Shows the list and focuses its last (newest) row.
-    void newList(TCollection* list) override;
 
     // Appends a position and focuses it.
     void addEntry(std::uint32_t identifierIndex, std::uint32_t referenceIndex);
+    const std::vector<HistoryEntry>& entries() const { return history.entries; }
 
-    std::unique_ptr<HistoryCollection> entries;
-    IdentifierListBox* identifierPane;
-    ReferenceListBox* referencePane;
+private:
+    // Shows the entries again and focuses the last (newest) row.
+    void showEntries();
+
+    BrowserWindow& window;
+    HistoryListModel history;
 };

@@ -7,28 +7,37 @@
 
 #include "tv/sortedlistbox.h"
 
-class ReferenceListBox;
+class BrowserWindow;
 class XrefDatabase;
+
+// A database's identifiers as a list shows them: the name, and in diagnostic mode its reference count.
+class IdentifierListModel : public TSortedListModel {
+public:
+    ccIndex itemCount() const override;
+    std::string itemText(ccIndex item, int maxLen) const override;
+    ccIndex firstNotLess(std::string_view text) const override;
+
+    const XrefDatabase* database = nullptr;
+    bool withCounts = false;
+};
 
 class IdentifierListBox : public TSortedListBox {
 public:
-    IdentifierListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
-                      ReferenceListBox* referencePane);
+    IdentifierListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar, BrowserWindow& window);
 
     void handleEvent(TEvent& event) override;
     void focusItem(ccIndex item) override;
-    std::string getText(ccIndex item, int maxLen) override;
 
     // Shows the database's identifiers (none for null) and focuses the first one; an empty list empties
     // the reference pane too.
-    virtual void newList(XrefDatabase* database);
+    void newList(XrefDatabase* database);
     // Focuses the identifier named exactly `word` (byte-wise); false, and the focus unchanged, when absent.
     bool findIdentifier(std::string_view word);
 
     XrefDatabase* shownDatabase() const { return database; }
 
-    ReferenceListBox* referencePane;
-
 private:
+    BrowserWindow& window;
     XrefDatabase* database = nullptr;
+    IdentifierListModel identifiers;
 };

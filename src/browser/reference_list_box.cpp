@@ -1,21 +1,43 @@
 // The reference pane: rows of one identifier's references; the focused one is shown in the viewer.
 #include "browser/reference_list_box.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "browser/browser_window.h"
 #include "browser/pane_gestures.h"
 #include "viewer/file_viewer.h"
 #include "xref/listing.h"
 
-ReferenceListBox::ReferenceListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
-                                   FileViewer* aViewer, SourceFileList* aFiles)
-    : TListBox(bounds, numCols, vScrollBar), viewer(aViewer), files(aFiles) {}
+namespace {
 
-void ReferenceListBox::newList(ValueCollection<Reference>* references) {
-    shown = references;
-    setRange(references ? static_cast<ccIndex>(references->getCount()) : 0);
+// The row of references[index]; empty when the index or its file index is out of range.
+std::string rowText(const SourceFileList& files, const ValueCollection<Reference>& references,
+                    std::uint32_t index, int maxLen) {
+    if (index >= references.getCount() || maxLen <= 0) return {};
+    const Reference reference = references.at(index);
+    if (fileIndex(reference) >= files.count()) return {};
+    return referenceText(files, reference, static_cast<std::size_t>(maxLen));
+}
+
+} // namespace
+
+ccIndex ReferenceListModel::itemCount() const {
+    return references ? static_cast<ccIndex>(references->getCount()) : 0;
+}
+
+std::string ReferenceListModel::itemText(ccIndex item, int maxLen) const {
+    if (!files || !references || item < 0) return {};
+    return rowText(*files, *references, static_cast<std::uint32_t>(item), maxLen);
+}
+
+ReferenceListBox::ReferenceListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
+                                   BrowserWindow& aWindow)
+    : TListBox(bounds, numCols, vScrollBar), window(aWindow) {
+    rows.files = &window.database.files;
+    items = &rows;
+}
+
+void ReferenceListBox::newList(const ValueCollection<Reference>* references) {
+    rows.references = references;
+    setRange(rows.itemCount());
     if (!autoFocus) return;
     if (range > 0) focusItem(0);
     drawView();
@@ -23,40 +45,22 @@ void ReferenceListBox::newList(ValueCollection<Reference>* references) {
 
 void ReferenceListBox::focusItem(ccIndex item) {
     TListBox::focusItem(item);
-    if (!viewer || !shown || !files || item < 0 || static_cast<std::uint32_t>(item) >= shown->getCount())
-        return;
+    const ValueCollection<Reference>* shown = rows.references;
+    if (!shown || item < 0 || static_cast<std::uint32_t>(item) >= shown->getCount()) return;
     const Reference reference = shown->at(static_cast<std::uint32_t>(item));
-    if (fileIndex(reference) >= static_cast<std::uint32_t>(files->getCount())) return;
-    viewer->showFile(files->entry(static_cast<ccIndex>(fileIndex(reference))));
-    viewer->gotoLine(line(reference));
+    const SourceFileEntry* file = window.database.files.find(fileIndex(reference));
+    if (!file) return;
+    window.viewer->showFile(file);
+    window.viewer->gotoLine(line(reference));
 }
 
 std::string ReferenceListBox::referenceRow(const ValueCollection<Reference>& references, std::uint32_t index,
                                            int maxLen) const {
-    if (!files || index >= references.getCount() || maxLen <= 0) return {};
-    const std::uint32_t file = fileIndex(references.at(index));
-    if (file >= static_cast<std::uint32_t>(files->getCount())) return {};
-    // A base name, " : " and a line number of at most ten digits.
-    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(maxLen),
-                                                     std::strlen(files->entry(file)->baseName) + 16);
-    std::string text(wanted + 1, '\0');
-    // The texts resolve file indexes against the current list. Only for this call: a scan that follows
-    // a redraw of another window must still record into the current database's list.
-    SourceFileList* const previous = currentFileList;
-    currentFileList = files;
-    referenceText(references, text.data(), index, wanted);
-    currentFileList = previous;
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-std::string ReferenceListBox::getText(ccIndex item, int maxLen) {
-    if (!shown || item < 0) return {};
-    return referenceRow(*shown, static_cast<std::uint32_t>(item), maxLen);
+    return rowText(window.database.files, references, index, maxLen);
 }
 
 void ReferenceListBox::handleEvent(TEvent& event) {
     // The history takes the position as it stands before the list reacts to the key or the press.
-    if ((isKey(event, kbEnter) || isRightPress(event)) && currentWindow) currentWindow->addToHistory();
+    if (isKey(event, kbEnter) || isRightPress(event)) window.addToHistory();
     TListBox::handleEvent(event);
 }

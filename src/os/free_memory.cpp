@@ -4,7 +4,6 @@
 #include <malloc.h>
 
 #include <charconv>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,23 +46,32 @@ std::optional<std::int64_t> cgroupRoomFrom(std::string_view limit, std::string_v
 }
 
 std::int64_t freeMemory() {
-    // Reading /proc and walking the malloc heap (milliseconds on a large heap) costs far more than the work
-    // between two calls (the figure is asked for at every file and as the pool grows), so a figure younger
-    // than this is reused.
-    constexpr auto reuseFor = std::chrono::seconds(1);
-    static std::int64_t lastFigure = 0;
-    static std::chrono::steady_clock::time_point lastTaken;
-    auto now = std::chrono::steady_clock::now();
-    if (lastFigure != 0 && now - lastTaken < reuseFor) return lastFigure;
-
     std::int64_t figure = memAvailableFrom(readSmallFile("/proc/meminfo")).value_or(0);
     auto room = cgroupRoomFrom(readSmallFile("/sys/fs/cgroup/memory.max"),
                                readSmallFile("/sys/fs/cgroup/memory.current"));
     if (room && *room < figure) figure = *room;
-    figure += static_cast<std::int64_t>(mallinfo2().fordblks);
-    lastFigure = figure;
-    lastTaken = now;
-    return figure;
+    return figure + static_cast<std::int64_t>(mallinfo2().fordblks);
+}
+
+bool FreeMemoryGauge::refresh() {
+    // Reading /proc and walking the malloc heap costs far more than the work between two refreshes, so a
+    // system figure younger than this is reused.
+    constexpr auto reuseFor = std::chrono::seconds(1);
+    std::int64_t figure;
+    if (fixed_) {
+        figure = *fixed_;
+    } else {
+        auto now = std::chrono::steady_clock::now();
+        if (systemFigure_ == 0 || now - systemTakenAt_ >= reuseFor) {
+            systemFigure_ = freeMemory();
+            systemTakenAt_ = now;
+        }
+        figure = systemFigure_;
+    }
+    if (figure == figure_) return false;
+    figure_ = figure;
+    if (listener_) listener_(figure);
+    return true;
 }
 
 } // namespace os

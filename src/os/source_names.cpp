@@ -14,8 +14,8 @@
 
 namespace os {
 
-bool holdsWildcard(const std::string& argument) {
-    return argument.find_first_of("*?") != std::string::npos;
+bool holdsWildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
 }
 
 bool isDirectory(const std::string& path) {

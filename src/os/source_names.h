@@ -5,11 +5,14 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
 
-bool holdsWildcard(const std::string& argument);
+// True when `text` holds a wildcard character, "*" or "?": the one rule for names typed on the command line
+// and in the file dialogs.
+bool holdsWildcard(std::string_view text);
 
 // Regular files matching the pattern, hidden files left out, sorted; the pattern itself when none match.
 std::vector<std::string> expandWildcard(const std::string& pattern);

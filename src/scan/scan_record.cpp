@@ -1,7 +1,7 @@
 // Scanning one file's bytes into a record.
 #include "scan/scan_record.h"
 
-#include "xref/name_hash.h"
+#include "scan/name_hash.h"
 
 #include <algorithm>
 

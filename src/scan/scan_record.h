@@ -4,7 +4,7 @@
 
 #include "scan/byte_source.h"
 #include "scan/source_scanner.h"
-#include "xref/model.h"
+#include "scan/line_start_table.h"
 
 #include <cstdint>
 #include <span>

@@ -19,21 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct DirLine {
-    std::string text;
-    std::string path;
-};
-
-class TDirCollection : public TCollection {
-public:
-    TDirCollection() : TCollection(16, 16) {}
-    ~TDirCollection() override { shutDown(); }
-    const DirLine* line(ccIndex index) const { return static_cast<const DirLine*>(at(index)); }
-
-protected:
-    void freeItem(void* item) override { delete static_cast<DirLine*>(item); }
-};
-
 std::string currentDirectory() {
     std::error_code error;
     fs::path cwd = fs::current_path(error);
@@ -46,18 +31,8 @@ std::string currentDirectory() {
 
 TDirListBox::TDirListBox(const TRect& bounds, TScrollBar* aScrollBar) : TListBox(bounds, 1, aScrollBar) {}
 
-TDirListBox::~TDirListBox() {
-    delete static_cast<TDirCollection*>(items);
-}
-
-std::string TDirListBox::getText(ccIndex item, int) {
-    auto* lines = static_cast<TDirCollection*>(items);
-    return lines && item >= 0 && item < lines->getCount() ? lines->line(item)->text : std::string();
-}
-
 std::string TDirListBox::pathOf(ccIndex item) const {
-    auto* lines = static_cast<TDirCollection*>(items);
-    return lines && item >= 0 && item < lines->getCount() ? lines->line(item)->path : directory;
+    return item >= 0 && item < tree.itemCount() ? tree.lines[static_cast<size_t>(item)].path : directory;
 }
 
 void TDirListBox::handleEvent(TEvent& event) {
@@ -71,29 +46,26 @@ void TDirListBox::handleEvent(TEvent& event) {
 
 void TDirListBox::newDirectory(const std::string& dir) {
     directory = fullPath("/", dir);
-    auto* lines = new TDirCollection;
+    std::vector<TDirListModel::Line> lines;
     // The ancestors, each a step further in.
     std::string path = "/";
-    int depth = 0;
-    lines->insert(new DirLine{"/", "/"});
+    size_t depth = 0;
+    lines.push_back({"/", "/"});
     for (const auto& part : fs::path(directory).relative_path()) {
         path = fullPath(path, part.string());
-        lines->insert(
-            new DirLine{std::string(static_cast<size_t>(depth) * 2, ' ') + "└─" + part.string(), path});
+        lines.push_back({std::string(depth * 2, ' ') + "└─" + part.string(), path});
         ++depth;
     }
-    const ccIndex current = lines->getCount() - 1;
+    const auto current = static_cast<ccIndex>(lines.size() - 1);
     std::vector<DirEntry> children = readDirectory(directory, "*");
     std::erase_if(children, [](const DirEntry& e) { return !e.isDirectory || e.name == ".."; });
     for (size_t i = 0; i < children.size(); ++i) {
         const char* branch = i + 1 < children.size() ? "├─" : "└─";
-        lines->insert(
-            new DirLine{std::string(static_cast<size_t>(depth) * 2, ' ') + branch + children[i].name,
-                        fullPath(directory, children[i].name)});
+        lines.push_back(
+            {std::string(depth * 2, ' ') + branch + children[i].name, fullPath(directory, children[i].name)});
     }
-    auto* old = static_cast<TDirCollection*>(items);
-    newList(lines);
-    delete old;
+    tree.lines = std::move(lines);
+    newList(&tree);
     focusItem(current);
 }
 

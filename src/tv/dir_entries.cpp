@@ -8,10 +8,6 @@
 
 namespace fs = std::filesystem;
 
-bool hasWildcard(std::string_view text) {
-    return text.find_first_of("*?[") != std::string_view::npos;
-}
-
 bool matchesWildcard(std::string_view name, std::string_view wildcard) {
     std::string pattern(wildcard == "*.*" ? "*" : wildcard);
     std::string subject(name);

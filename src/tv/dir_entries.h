@@ -17,7 +17,6 @@ struct DirEntry {
 std::vector<DirEntry> readDirectory(const std::string& dir, std::string_view wildcard);
 
 bool matchesWildcard(std::string_view name, std::string_view wildcard);
-bool hasWildcard(std::string_view text);
 
 // An absolute, lexically normal path for text, taken relative to base when it is not absolute;
 // a leading "~/" stands for $HOME. Keeps no trailing slash except for the root.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "os/source_names.h"
 #include "tv/button.h"
 #include "tv/dir_entries.h"
 #include "tv/history.h"
@@ -54,25 +55,27 @@ int TFileCollection::compare(const void* key1, const void* key2) const {
 
 // ---- TFileList
 
-TFileList::TFileList(const TRect& bounds, TScrollBar* aScrollBar)
-    : TSortedListBox(bounds, 2, aScrollBar), searchKey(new DirEntry) {}
-
-TFileList::~TFileList() {
-    delete files();
-    delete searchKey;
+ccIndex TFileListModel::itemCount() const {
+    return files ? files->getCount() : 0;
 }
 
-std::string TFileList::getText(ccIndex item, int) {
-    if (!files() || item < 0 || item >= files()->getCount()) return {};
-    const DirEntry* entry = files()->entry(item);
+std::string TFileListModel::itemText(ccIndex item, int) const {
+    if (!files || item < 0 || item >= files->getCount()) return {};
+    const DirEntry* entry = files->entry(item);
     return entry->isDirectory ? entry->name + "/" : entry->name;
 }
 
-const void* TFileList::getKey(const char* s) {
-    searchKey->name = s;
-    searchKey->isDirectory = false;
-    return searchKey;
+ccIndex TFileListModel::firstNotLess(std::string_view text) const {
+    if (!files) return 0;
+    DirEntry key;
+    key.name = text;
+    key.isDirectory = false;
+    ccIndex index = files->getCount();
+    files->search(&key, index);
+    return index;
 }
+
+TFileList::TFileList(const TRect& bounds, TScrollBar* aScrollBar) : TSortedListBox(bounds, 2, aScrollBar) {}
 
 void TFileList::focusItem(ccIndex item) {
     TSortedListBox::focusItem(item);
@@ -92,12 +95,11 @@ void TFileList::selectItem(ccIndex item) {
 }
 
 void TFileList::readDirectory(const std::string& directory, const std::string& wildCard) {
-    auto* fresh = new TFileCollection;
+    auto fresh = std::make_unique<TFileCollection>();
     for (DirEntry& entry : ::readDirectory(directory, wildCard))
         fresh->atInsert(fresh->getCount(), new DirEntry(std::move(entry)));
-    TFileCollection* old = files();
-    newList(fresh);
-    delete old;
+    listing.files = std::move(fresh);
+    newList(&listing);
 }
 
 // ---- TFileInfoPane
@@ -250,7 +252,7 @@ bool TFileDialog::valid(uint16_t command) {
     const fs::path path(name);
     const std::string base = path.filename().string();
     const std::string parent = path.has_parent_path() ? path.parent_path().string() : "/";
-    if (fileName->text().empty() || hasWildcard(base)) {
+    if (fileName->text().empty() || os::holdsWildcard(base)) {
         if (!isDirectory(parent)) {
             messageBox("No such directory: " + parent, mfError | mfOKButton);
             return false;

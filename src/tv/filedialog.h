@@ -1,6 +1,7 @@
 // TFileDialog: choose a file by name, wildcard or from a directory listing; the result is a full path.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,24 +48,31 @@ protected:
     void freeItem(void* item) override;
 };
 
-// The directory listing of a file dialog, in two columns; owns its collection. Directories show with a
-// trailing "/". Typed letters search the file names.
+// The entries of a directory listing as a list shows them: directories with a trailing "/"; typed text is
+// looked up among the file names.
+class TFileListModel : public TSortedListModel {
+public:
+    ccIndex itemCount() const override;
+    std::string itemText(ccIndex item, int maxLen) const override;
+    ccIndex firstNotLess(std::string_view text) const override;
+
+    std::unique_ptr<TFileCollection> files;
+};
+
+// The directory listing of a file dialog, in two columns. Typed letters search the file names.
 class TFileList : public TSortedListBox {
 public:
     TFileList(const TRect& bounds, TScrollBar* aScrollBar);
-    ~TFileList() override;
 
     void focusItem(ccIndex item) override;
     void selectItem(ccIndex item) override;
     // On receiving the focus the list offers its focused entry too, so that Enter acts on what is shown.
     void setState(uint16_t aState, bool enable) override;
-    std::string getText(ccIndex item, int maxLen) override;
-    const void* getKey(const char* s) override;
     void readDirectory(const std::string& directory, const std::string& wildCard);
-    TFileCollection* files() const { return static_cast<TFileCollection*>(items); }
+    TFileCollection* files() const { return listing.files.get(); }
 
 private:
-    DirEntry* searchKey;
+    TFileListModel listing;
 };
 
 // The directory and wildcard shown, and the name, size and time of the focused entry.

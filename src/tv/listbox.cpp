@@ -1,23 +1,19 @@
-// TListBox: rows taken from a collection of strings.
+// TListBox: rows taken from a list model.
 #include "tv/listbox.h"
-
-#include "tv/collections.h"
 
 TListBox::TListBox(const TRect& bounds, int aNumCols, TScrollBar* aScrollBar)
     : TListViewer(bounds, aNumCols, nullptr, aScrollBar) {
     setRange(0);
 }
 
-std::string TListBox::getText(ccIndex item, int) {
-    if (!items || item < 0 || item >= items->getCount()) return {};
-    const auto* text = static_cast<const char*>(items->at(item));
-    // The whole text: the viewer cuts by screen cells, which a byte cut here could split.
-    return text ? std::string(text) : std::string();
+std::string TListBox::getText(ccIndex item, int maxLen) {
+    if (!items || item < 0 || item >= items->itemCount()) return {};
+    return items->itemText(item, maxLen);
 }
 
-void TListBox::newList(TCollection* aList) {
+void TListBox::newList(TListModel* aList) {
     items = aList;
-    setRange(aList ? aList->getCount() : 0);
+    setRange(aList ? aList->itemCount() : 0);
     if (range > 0) focusItem(0);
     drawView();
 }

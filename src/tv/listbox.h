@@ -1,26 +1,24 @@
-// TListBox: a list viewer over a collection of strings; TListBoxRec carries its data in and out of dialogs.
+// TListBox: a list viewer over a list model; TListBoxRec carries its data in and out of dialogs.
 #pragma once
 
+#include "tv/listmodel.h"
 #include "tv/listviewer.h"
 
-class TCollection;
-
 struct TListBoxRec {
-    TCollection* items = nullptr;
+    TListModel* items = nullptr;
     ccIndex selection = 0;
 };
 
-// The list box shows a collection it does not own: the caller keeps the collection alive while it is shown
-// and frees it after a newList or the list box's end. Items are NUL-terminated strings unless a derived list
-// box overrides getText.
+// The list box shows a model it does not own: the caller keeps the model alive while it is shown and
+// frees it after a newList or the list box's end.
 class TListBox : public TListViewer {
 public:
     TListBox(const TRect& bounds, int aNumCols, TScrollBar* aScrollBar);
 
     std::string getText(ccIndex item, int maxLen) override;
     // Shows aList (may be null), sets the range to its count, focuses the first item and redraws.
-    virtual void newList(TCollection* aList);
-    TCollection* list() const { return items; }
+    virtual void newList(TListModel* aList);
+    TListModel* list() const { return items; }
 
     // Dialog data: a TListBoxRec.
     size_t dataSize() override { return sizeof(TListBoxRec); }
@@ -28,5 +26,5 @@ public:
     void setData(void* rec) override;
 
 protected:
-    TCollection* items = nullptr;
+    TListModel* items = nullptr;
 };

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <climits>
 
-#include "tv/collections.h"
-
 namespace {
 
 // True when text begins with prefix, ASCII letters compared without regard to case.
@@ -26,18 +24,18 @@ TSortedListBox::TSortedListBox(const TRect& bounds, int aNumCols, TScrollBar* aS
     setCursor(1, 0);
 }
 
-TSortedCollection* TSortedListBox::list() const {
-    return static_cast<TSortedCollection*>(items);
+void TSortedListBox::newList(TSortedListModel* aList) {
+    sorted = aList;
+    TListBox::newList(aList);
 }
 
-const void* TSortedListBox::getKey(const char* s) {
-    return s;
+void TSortedListBox::newList(TListModel* aList) {
+    sorted = nullptr;
+    TListBox::newList(aList);
 }
 
-ccIndex TSortedListBox::findFirstNotLess(const std::string& text) {
-    ccIndex index = range;
-    if (list()) list()->search(getKey(text.c_str()), index);
-    return index;
+ccIndex TSortedListBox::findFirstNotLess(const std::string& text) const {
+    return sorted ? sorted->firstNotLess(text) : range;
 }
 
 void TSortedListBox::draw() {

@@ -5,8 +5,6 @@
 
 #include "tv/listbox.h"
 
-class TSortedCollection;
-
 // Typed search: searchPos is the index of the last matched character of the focused row, -1 when no search
 // is under way. A typed character extends the focused row's first searchPos + 1 characters and moves to the
 // first item not less than that text when its row starts with it (case ignored); otherwise the character is
@@ -19,18 +17,18 @@ public:
 
     void draw() override;
     void handleEvent(TEvent& event) override;
-    // The list given to newList must be a TSortedCollection (or null).
-    TSortedCollection* list() const;
-
-    // The search key for a typed text, as the collection's compare expects it; the text itself by default.
-    virtual const void* getKey(const char* s);
+    // Shows a sorted model (may be null), as TListBox::newList; the typed search works on it.
+    void newList(TSortedListModel* aList);
+    // Without the order a model alone cannot give, the typed search finds nothing.
+    void newList(TListModel* aList) override;
 
     int searchPos = -1;
 
-protected:
-    // The first item whose key is not less than text's key, or range when there is none.
-    virtual ccIndex findFirstNotLess(const std::string& text);
-
 private:
+    // The first item whose key is not less than text's key, or range when there is none.
+    ccIndex findFirstNotLess(const std::string& text) const;
+
     void typedSearch(TEvent& event);
+
+    TSortedListModel* sorted = nullptr;
 };

@@ -4,18 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "app/app_commands.h"
-#include "browser/browser_window.h"
 #include "tv/group.h"
 #include "tv/scrollbar.h"
 #include "viewer/help_text.h"
 #include "viewer/source_text_cache.h"
 #include "viewer/visible_text.h"
 #include "xref/model.h"
-
-bool helpMode = false;
 
 namespace {
 
@@ -26,8 +23,8 @@ constexpr uint8_t markedColor = 2;
 
 } // namespace
 
-FileViewer::FileViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar)
-    : TScroller(bounds, aHScrollBar, aVScrollBar) {
+FileViewer::FileViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar, HelpMode& help)
+    : TScroller(bounds, aHScrollBar, aVScrollBar), help(help) {
     growMode = gfGrowHiX | gfGrowHiY;
     options |= ofFramed;
     cursorY = size.y / 2;
@@ -53,13 +50,13 @@ void FileViewer::applyLimit(int rows) {
     if (vScrollBar != nullptr) vScrollBar->show();
 }
 
-void FileViewer::showFile(SourceFileEntry* entry) {
+void FileViewer::showFile(const SourceFileEntry* entry) {
     if (entry == nullptr) return;
     currentFile = entry;
-    sourceTextCache.select(entry->name, entry->lineStarts);
+    cache.select(*entry);
     limit.x = horizontalRange;
     applyLimit(static_cast<int>(entry->lineStarts.getCount() / 2));
-    helpMode = false;
+    help.on = false;
 }
 
 void FileViewer::gotoLine(std::uint32_t line) {
@@ -69,20 +66,10 @@ void FileViewer::gotoLine(std::uint32_t line) {
     drawView();
 }
 
-// The cache's current entry belongs to whichever viewer selected last: a viewer selects its own file
-// again before it reads lines, whether or not its window is the current one.
-void FileViewer::reselectIfNeeded() {
-    if (currentFile == nullptr) return;
-    bool otherWindowCurrent = currentWindow != nullptr && currentWindow != window;
-    if (otherWindowCurrent || !sourceTextCache.isCurrent(currentFile->name, currentFile->lineStarts))
-        showFile(currentFile);
-}
-
 const LineList* FileViewer::visibleLines() {
     if (currentFile == nullptr) return nullptr;
-    reselectIfNeeded();
-    sourceTextCache.loadWindow(static_cast<std::uint32_t>(delta.y), static_cast<std::uint32_t>(size.y));
-    return sourceTextCache.currentLines();
+    cache.loadWindow(static_cast<std::uint32_t>(delta.y), static_cast<std::uint32_t>(size.y));
+    return cache.currentLines();
 }
 
 std::vector<TCellChar> FileViewer::visibleLine(std::string_view text, int lineTabWidth) const {
@@ -99,7 +86,7 @@ void FileViewer::drawRow(TDrawBuffer& buffer, std::string_view text, int lineTab
 }
 
 void FileViewer::draw() {
-    if (helpMode) {
+    if (help.on) {
         drawHelp();
         return;
     }
@@ -129,7 +116,7 @@ void FileViewer::drawHelp() {
 }
 
 void FileViewer::showHelp() {
-    helpMode = true;
+    help.on = true;
     applyLimit(static_cast<int>(helpLines.size()));
     scrollTo(0, 0);
     drawView();
@@ -147,11 +134,10 @@ void FileViewer::queryWord(int x, int y, bool remember) {
     while (end < cells.size() && isWordCell(cells[end]))
         ++end;
     // Word cells are ASCII, one byte each.
-    char* word = new char[end - begin + 1];
+    std::string word;
     for (std::size_t i = begin; i < end; ++i)
-        word[i - begin] = static_cast<char>(cells[i]);
-    word[end - begin] = '\0';
-    message(owner, evBroadcast, remember ? cmFindAndRemember : cmFindIdentifier, word);
+        word.push_back(static_cast<char>(cells[i]));
+    message(owner, evBroadcast, remember ? cmFindAndRemember : cmFindIdentifier, &word);
 }
 
 void FileViewer::placeCursor(int x, int y) {

@@ -2,14 +2,13 @@
 // lines read from the file at the offsets the scan recorded.
 #include "viewer/source_text_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "viewer/cached_file.h"
 #include "xref/model.h"
-
-SourceTextCache sourceTextCache;
 
 LineList::LineList() : TNSCollection(50, 0) {
     shouldDelete = false;
@@ -30,11 +29,11 @@ CachedFile::~CachedFile() {
     delete lines;
 }
 
-int CachedFile::matches(const char* aName) const {
-    return name != nullptr && std::strcmp(name, aName) == 0 ? 0 : 1;
+int CachedFile::matches(std::string_view aName) const {
+    return name == aName ? 0 : 1;
 }
 
-bool CachedFile::tryReuse(const char* aName) {
+bool CachedFile::tryReuse(std::string_view aName) {
     if (useCount > 0) {
         --useCount;
         return false;
@@ -46,28 +45,30 @@ bool CachedFile::tryReuse(const char* aName) {
 
 namespace {
 
-std::uint32_t risingRunLength(const LineStartTable& table) {
-    std::uint32_t length = 0;
-    std::uint32_t previous = 0;
-    bool rising = true;
+bool sameValues(const std::vector<std::uint32_t>& copy, const LineStartTable& table) {
+    if (copy.size() != table.getCount()) return false;
+    std::size_t at = 0;
+    bool same = true;
     table.forEachRun([&](std::span<const std::uint32_t> run) {
-        for (std::size_t i = 0; rising && i < run.size(); ++i) {
-            rising = length == 0 || run[i] > previous;
-            if (rising) {
-                previous = run[i];
-                ++length;
-            }
-        }
+        same = same && std::equal(run.begin(), run.end(), copy.begin() + static_cast<std::ptrdiff_t>(at));
+        at += run.size();
     });
+    return same;
+}
+
+std::uint32_t risingRunLength(const std::vector<std::uint32_t>& table) {
+    std::uint32_t length = 0;
+    while (length < table.size() && (length == 0 || table[length] > table[length - 1]))
+        ++length;
     return length;
 }
 
 } // namespace
 
-void CachedFile::assign(const char* aName, const LineStartTable* aLineStarts) {
+void CachedFile::assign(std::string_view aName, std::vector<std::uint32_t> aLineStarts) {
     name = aName;
-    lineStarts = aLineStarts;
-    recordedLines = aLineStarts != nullptr ? risingRunLength(*aLineStarts) : 0;
+    lineStarts = std::move(aLineStarts);
+    recordedLines = risingRunLength(lineStarts);
     firstLine = -1;
     // The old lines live in the pool that is reset here: nobody may read them any more.
     delete lines;
@@ -109,12 +110,12 @@ bool readLine(std::FILE* file, std::string& text, std::size_t keep) {
 } // namespace
 
 void CachedFile::readWindow() {
-    std::FILE* file = name != nullptr ? std::fopen(name, "rb") : nullptr;
+    std::FILE* file = !name.empty() ? std::fopen(name.c_str(), "rb") : nullptr;
     if (file != nullptr && firstLine > 0) {
         // A window below the last recorded line has nothing to show, even if the file grew since the scan.
         std::uint32_t position = static_cast<std::uint32_t>(firstLine - 1);
         if (position >= recordedLines ||
-            fseeko(file, static_cast<off_t>(lineStarts->at(position)), SEEK_SET) != 0) {
+            fseeko(file, static_cast<off_t>(lineStarts[position]), SEEK_SET) != 0) {
             std::fclose(file);
             file = nullptr;
         }
@@ -155,14 +156,13 @@ int SourceTextCache::placeNewEntry(CachedFile* entry) {
     return insert(entry);
 }
 
-void SourceTextCache::select(const char* name, const LineStartTable& lineStarts) {
+void SourceTextCache::select(const SourceFileEntry& file) {
     for (ccIndex i = 0; i < count; ++i) {
         CachedFile* entry = entryAt(i);
-        if (entry == nullptr || entry->matches(name) != 0) continue;
+        if (entry == nullptr || entry->matches(file.name) != 0) continue;
         current = hand = i;
         ++entry->useCount;
-        // The same path in another database: read with that database's offsets.
-        if (entry->lineStarts != &lineStarts) entry->assign(name, &lineStarts);
+        if (!sameValues(entry->lineStarts, file.lineStarts)) entry->assign(file.name, file.lineStarts.toVector());
         return;
     }
     for (;;) {
@@ -171,20 +171,15 @@ void SourceTextCache::select(const char* name, const LineStartTable& lineStarts)
         if (entry == nullptr) {
             entry = new CachedFile;
             current = placeNewEntry(entry);
-        } else if (entry->tryReuse(name)) {
+        } else if (entry->tryReuse(file.name)) {
             current = hand;
         } else {
             continue;
         }
-        entry->assign(name, &lineStarts);
+        entry->assign(file.name, file.lineStarts.toVector());
         ++entry->useCount;
         return;
     }
-}
-
-bool SourceTextCache::isCurrent(const char* name, const LineStartTable& lineStarts) const {
-    CachedFile* entry = currentEntry();
-    return entry != nullptr && entry->lineStarts == &lineStarts && entry->matches(name) == 0;
 }
 
 void SourceTextCache::loadWindow(std::uint32_t firstLine, std::uint32_t lineCount) {
@@ -198,19 +193,4 @@ const LineList* SourceTextCache::currentLines() const {
 
 void SourceTextCache::clear() {
     freeAll();
-}
-
-void SourceTextCache::forgetFiles(const SourceFileList& files) {
-    for (ccIndex slot = 0; slot < count; ++slot) {
-        CachedFile* entry = entryAt(slot);
-        if (entry == nullptr) continue;
-        for (ccIndex i = 0; i < files.getCount(); ++i) {
-            const SourceFileEntry* file = files.entry(i);
-            if (entry->lineStarts == &file->lineStarts || entry->name == file->name) {
-                delete entry;
-                atPut(slot, nullptr);
-                break;
-            }
-        }
-    }
 }

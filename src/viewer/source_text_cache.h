@@ -1,5 +1,5 @@
-// The program-wide cache of source text: one window of consecutive lines for each of a few files, read
-// from disk at the line offsets that the scan recorded.
+// The cache of source text a viewer draws from: one window of consecutive lines for each of a few
+// files, read from disk at the line offsets that the scan recorded.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,7 @@
 #include "tv/collections.h"
 
 class CachedFile;
-class LineStartTable;
-class SourceFileList;
+class SourceFileEntry;
 class StringPool;
 
 // The lines of one loaded window, in file order. A line holds its bytes as read (NULs and control bytes
@@ -24,7 +23,8 @@ public:
 };
 
 // Five slots cycled by a clock (second-chance) hand. Slots are positions of the collection; a slot past
-// the count, or one whose entry was forgotten, is empty (null).
+// the count is empty (null). Entries keep copies of what they read by, so a cache never points into a
+// database.
 class SourceTextCache : public TNSCollection {
 public:
     static constexpr int slotCount = 5;
@@ -32,20 +32,15 @@ public:
     SourceTextCache();
     ~SourceTextCache() override;
 
-    // Makes the file current: the entry cached under this name, or a new or taken-over one. `name` and
-    // `lineStarts` belong to a database and must outlive the entry (see forgetFiles).
-    void select(const char* name, const LineStartTable& lineStarts);
-    // True when the current entry is this file, read with these line starts.
-    bool isCurrent(const char* name, const LineStartTable& lineStarts) const;
+    // Makes the file current: the entry cached under its name, or a new or taken-over one. An entry of the
+    // same name read with other line starts (the same path scanned twice) is read again with these.
+    void select(const SourceFileEntry& file);
     // Has the current entry hold `count` lines from `firstLine` on (reading only when they changed).
     void loadWindow(std::uint32_t firstLine, std::uint32_t count);
     // The current entry's lines; null when there is no current entry or it has loaded nothing yet.
     const LineList* currentLines() const;
-    // Frees every entry (the last database window is gone). `current` keeps its value.
+    // Frees every entry. `current` keeps its value.
     void clear();
-    // Frees the entries that point into these files (a database whose window is closing), so that no
-    // entry is left pointing into freed memory while other windows stay open.
-    void forgetFiles(const SourceFileList& files);
 
     // The entry in `slot`, or null when the slot is empty.
     CachedFile* entryAt(int slot) const;
@@ -65,6 +60,3 @@ private:
     CachedFile* currentEntry() const;
     int placeNewEntry(CachedFile* entry);
 };
-
-// The one cache shared by the viewers of every window.
-extern SourceTextCache sourceTextCache;

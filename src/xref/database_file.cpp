@@ -13,15 +13,17 @@
 // 8-byte counts and offsets and varint-coded value lists.
 #include "xref/database_file.h"
 
-#include "app/services.h"
+#include "os/file_descriptor.h"
 #include "os/file_output.h"
 #include "os/ordered_work.h"
+#include "xref/memory_reserves.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -46,12 +48,6 @@ constexpr std::uint64_t wideTablesOffset = 70;
 constexpr std::uint64_t compactLimit = 0xFFFF;
 constexpr std::uint64_t refreshSpacing = 16 << 20;
 
-constexpr const char* headerFailure = "Fail Token Collection Header!";
-constexpr const char* collectionFailure = "Fail Token Collection Signature!";
-constexpr const char* fileSectionFailure = "Fail FileName Signature!";
-constexpr const char* tokenFailure = "Fail Token Signature!";
-
-int writeFailureCountdown = 0;
 
 // ---- Varints: 7 bits a byte, low group first, high bit set on every byte but the last. ----
 
@@ -121,11 +117,13 @@ template <class T> char* putLittle(char* out, T value) {
 // a table whose values are known only once the records after it are written.
 class Writer {
 public:
-    explicit Writer(std::ostream& out) : out(out), start(out.tellp()) { buffer.reserve(bufferSize); }
+    Writer(std::ostream& out, WriteFaults faults) : out(out), start(out.tellp()), faults(faults) {
+        buffer.reserve(bufferSize);
+    }
 
     void bytes(const void* data, std::size_t n) {
         if (!ok) return;
-        if (writeFailureCountdown > 0 && --writeFailureCountdown == 0) {
+        if (faults.failAt > 0 && --faults.failAt == 0) {
             ok = false;
             return;
         }
@@ -184,6 +182,7 @@ private:
 
     std::ostream& out;
     std::ostream::pos_type start;
+    WriteFaults faults;
     std::string buffer;
     std::uint64_t written = 0;
 };
@@ -209,25 +208,25 @@ std::uint64_t compactTokenRecordSize(const TokenEntry& t) {
 }
 
 void writeCompact(const XrefDatabase& db, Writer& w) {
-    const SourceFileList& files = *db.files;
-    ccIndex n = db.getCount();
-    ccIndex m = files.getCount();
+    const SourceFileList& files = db.files;
+    std::uint32_t n = db.identifierCount();
+    std::uint32_t m = files.count();
     w.prologue(compactHeader);
     w.little(static_cast<std::uint16_t>(n));
 
     std::uint64_t position = compactTableOffset + 4ull * n + 4 + 2;
-    for (ccIndex k = 0; k < m; ++k)
+    for (std::uint32_t k = 0; k < m; ++k)
         position += compactFileRecordSize(*files.entry(k));
-    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(n));
-    for (ccIndex i = 0; i < n; ++i) {
-        offsets[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(position);
+    std::vector<std::uint32_t> offsets(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        offsets[i] = static_cast<std::uint32_t>(position);
         position += compactTokenRecordSize(*db.entry(i));
     }
     writeTable(w, offsets);
 
     w.bytes(fileSectionSignature, 4);
     w.little(static_cast<std::uint16_t>(m));
-    for (ccIndex k = 0; k < m; ++k) {
+    for (std::uint32_t k = 0; k < m; ++k) {
         const SourceFileEntry& f = *files.entry(k);
         w.name(f.name);
         w.little(static_cast<std::int32_t>(f.timeStamp));
@@ -237,7 +236,7 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
         writeTable(w, f.lineStarts.toVector());
     }
     std::vector<std::uint32_t> values;
-    for (ccIndex i = 0; i < n; ++i) {
+    for (std::uint32_t i = 0; i < n; ++i) {
         const TokenEntry& t = *db.entry(i);
         w.little(tokenSignature);
         w.name(t.name);
@@ -282,16 +281,16 @@ void appendValueList(std::string& out, std::string& scratch, std::uint64_t count
 
 // Record `r` of the wide layout: the file records first, then the token records.
 void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out, std::string& scratch) {
-    auto m = static_cast<std::uint64_t>(db.files->getCount());
+    std::uint64_t m = db.fileCount();
     if (r < m) {
-        const SourceFileEntry& f = *db.files->entry(static_cast<ccIndex>(r));
+        const SourceFileEntry& f = *db.files.entry(static_cast<std::uint32_t>(r));
         appendName(out, f.name);
         appendLittle(out, f.timeStamp);
         appendLittle(out, f.reserved);
         appendValueList(out, scratch, f.lineStarts.getCount(), f.lineStarts.getCount(),
                         [&](VarintWriter& values) { encodeLineStarts(f.lineStarts, values); });
     } else {
-        const TokenEntry& t = *db.entry(static_cast<ccIndex>(r - m));
+        const TokenEntry& t = *db.entry(static_cast<std::uint32_t>(r - m));
         out.push_back(static_cast<char>(tokenSignature));
         appendName(out, t.name);
         appendValueList(out, scratch, t.occurrences.getCount(), 2ull * t.occurrences.getCount(),
@@ -304,20 +303,20 @@ void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out,
 void prefetchWideRecord(const XrefDatabase& db, std::uint64_t r) {
     constexpr std::uint64_t entryDistance = 16;
     constexpr std::uint64_t contentDistance = 8;
-    auto m = static_cast<std::uint64_t>(db.files->getCount());
-    auto end = m + static_cast<std::uint64_t>(db.getCount());
+    std::uint64_t m = db.fileCount();
+    auto end = m + db.identifierCount();
     if (r + entryDistance >= m && r + entryDistance < end)
-        __builtin_prefetch(db.entry(static_cast<ccIndex>(r + entryDistance - m)));
+        __builtin_prefetch(db.entry(static_cast<std::uint32_t>(r + entryDistance - m)));
     if (r + contentDistance >= m && r + contentDistance < end) {
-        const TokenEntry* t = db.entry(static_cast<ccIndex>(r + contentDistance - m));
+        const TokenEntry* t = db.entry(static_cast<std::uint32_t>(r + contentDistance - m));
         __builtin_prefetch(t->name);
         __builtin_prefetch(t->occurrences.data());
     }
 }
 
 void writeWide(const XrefDatabase& db, Writer& w) {
-    auto n = static_cast<std::uint64_t>(db.getCount()); // merges waiting names: the encoders only read
-    auto m = static_cast<std::uint64_t>(db.files->getCount());
+    std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
+    std::uint64_t m = db.fileCount();
     w.prologue(wideHeader);
     w.little(n);
     w.little(m);
@@ -361,7 +360,7 @@ void writeWide(const XrefDatabase& db, Writer& w) {
             }
         },
         [&](std::size_t c, Chunk& chunk) {
-            if (chunk.outOfMemory) outOfMemoryExit();
+            if (chunk.outOfMemory) throw std::bad_alloc();
             std::uint64_t base = w.position();
             for (std::size_t j = 0; j < chunk.starts.size(); ++j)
                 offsets[c * chunkRecords + j] = base + chunk.starts[j];
@@ -373,10 +372,18 @@ void writeWide(const XrefDatabase& db, Writer& w) {
 // ---- Reading ----
 
 // Bytes from memory or from a stream, with bounds on every read: nothing is read or skipped past the
-// end, and `left()` lets callers check a count against the bytes that could hold it.
+// end, and `left()` lets callers check a count against the bytes that could hold it. The first failed
+// check is kept (fail), so a reader stops at once and its caller learns which check it was.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
+
+    // Keeps the first failure; always false, for `return in.fail(...)`.
+    bool fail(LoadFault fault) {
+        if (!failure) failure = loadFailure(fault);
+        return false;
+    }
+    std::optional<LoadFailure> failure;
 
     std::uint64_t position() const { return base + static_cast<std::uint64_t>(cur - begin); }
     std::uint64_t left() const { return total - position(); }
@@ -506,34 +513,29 @@ struct Layout {
     std::uint64_t fileCount = 0; // wide only: the compact count stands in the file section
 };
 
-bool failWith(const char* message) {
-    errorBox(message);
-    return false;
-}
-
 // Header, signature and counts; leaves the source at the first byte after the offset table(s).
 bool readLayout(ByteSource& in, Layout& layout) {
     char header[headerLength];
-    if (!in.read(header, headerLength)) return failWith(headerFailure);
+    if (!in.read(header, headerLength)) return in.fail(LoadFault::header);
     if (std::memcmp(header, wideHeader, headerLength) == 0)
         layout.wide = true;
     else if (std::memcmp(header, compactHeader, headerLength) != 0)
-        return failWith(headerFailure);
+        return in.fail(LoadFault::header);
     std::uint8_t signature[4];
     if (!in.seek(signatureOffset) || !in.read(signature, 4) ||
         std::memcmp(signature, collectionSignature, 4) != 0)
-        return failWith(collectionFailure);
+        return in.fail(LoadFault::collectionSignature);
     if (!layout.wide) {
         std::uint16_t n;
-        if (!in.little(n) || !in.skip(4ull * n)) return failWith(collectionFailure);
+        if (!in.little(n) || !in.skip(4ull * n)) return in.fail(LoadFault::collectionSignature);
         layout.tokenCount = n;
         return true;
     }
-    if (!in.little(layout.tokenCount) || !in.little(layout.fileCount)) return failWith(collectionFailure);
+    if (!in.little(layout.tokenCount) || !in.little(layout.fileCount)) return in.fail(LoadFault::collectionSignature);
     std::uint64_t tables = in.left() / 8;
     if (layout.tokenCount > tables || layout.fileCount > tables - layout.tokenCount ||
         !in.skip(8 * (layout.tokenCount + layout.fileCount)))
-        return failWith(collectionFailure);
+        return in.fail(LoadFault::collectionSignature);
     return true;
 }
 
@@ -618,34 +620,28 @@ bool readReferences(ByteSource& in, bool wide, std::uint64_t fileCount, std::vec
     return in.position() == stop;
 }
 
-std::string newerFileWarning(const char* name) {
-    return std::string("\3The disk file \"") + name +
-           "\" is newer.\n\3You might want to rebuild this XRef DataBase.";
-}
-
 // Smallest possible records, to bound what a count may make the reader reserve.
 constexpr std::uint64_t smallestFileRecord = 1 + 4 + 4 + 3;
 constexpr std::uint64_t smallestTokenRecord = 1 + 1 + 3;
 
-ccIndex reservation(std::uint64_t count, std::uint64_t left, std::uint64_t smallestRecord) {
-    return static_cast<ccIndex>(std::min<std::uint64_t>({count, left / smallestRecord, INT32_MAX}));
+std::size_t reservation(std::uint64_t count, std::uint64_t left, std::uint64_t smallestRecord) {
+    return static_cast<std::size_t>(std::min<std::uint64_t>({count, left / smallestRecord, INT32_MAX}));
 }
 
-bool loadFrom(XrefDatabase& db, ByteSource& in) {
-    db.makeCurrent();
+bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
     Layout layout;
     if (!readLayout(in, layout)) return false;
 
     std::uint8_t signature[4];
     if (!in.read(signature, 4) || std::memcmp(signature, fileSectionSignature, 4) != 0)
-        return failWith(fileSectionFailure);
+        return in.fail(LoadFault::fileSection);
     std::uint64_t m = layout.fileCount;
     if (!layout.wide) {
         std::uint16_t count;
-        if (!in.little(count)) return failWith(fileSectionFailure);
+        if (!in.little(count)) return in.fail(LoadFault::fileSection);
         m = count;
     }
-    db.files->setLimit(reservation(m, in.left(), smallestFileRecord));
+    db.files.reserve(reservation(m, in.left(), smallestFileRecord));
     std::string name;
     std::vector<std::uint32_t> lineStarts;
     for (std::uint64_t k = 0; k < m; ++k) {
@@ -659,18 +655,16 @@ bool loadFrom(XrefDatabase& db, ByteSource& in) {
             read = in.little(narrow);
             stamp = narrow;
         }
-        if (!read || !in.little(reserved)) return failWith(fileSectionFailure);
-        SourceFileEntry* file = SourceFileEntry::create(name, stamp);
+        if (!read || !in.little(reserved)) return in.fail(LoadFault::fileSection);
+        SourceFileEntry* file = db.addFile(name, stamp);
         file->reserved = reserved;
-        db.files->insert(file);
-        db.fileCount = static_cast<std::uint32_t>(db.files->getCount());
-        if (!readLineStarts(in, layout.wide, lineStarts)) return failWith(tokenFailure);
+        if (!readLineStarts(in, layout.wide, lineStarts)) return in.fail(LoadFault::lineStarts);
         file->lineStarts.assign(lineStarts);
-        if (file->isNewerOnDisk()) errorBox(newerFileWarning(file->name));
+        if (options.observer && file->isNewerOnDisk()) options.observer->newerSourceFile(*file);
     }
 
     std::uint64_t n = layout.tokenCount;
-    db.setLimit(reservation(n, in.left(), smallestTokenRecord));
+    db.reserveIdentifiers(reservation(n, in.left(), smallestTokenRecord));
     std::vector<Reference> references;
     std::vector<std::uint32_t> scratch;
     std::string previous;
@@ -679,21 +673,23 @@ bool loadFrom(XrefDatabase& db, ByteSource& in) {
     for (std::uint64_t i = 0; i < n; ++i) {
         // Every 50 records, but no more often than every 16 MiB read: the free-memory figure walks the
         // malloc heap, and refreshing it 30,000 times would dominate a kernel-sized load.
-        if (i % 50 == 0 && (i == 0 || in.position() - refreshedAt >= refreshSpacing)) {
-            updateFreeHeap();
-            refreshedAt = in.position();
+        if (options.memory) {
+            if (i % 50 == 0 && (i == 0 || in.position() - refreshedAt >= refreshSpacing)) {
+                options.memory->refresh();
+                refreshedAt = in.position();
+            }
+            if (options.memory->figure() < loadReserve) return in.fail(LoadFault::memoryReserve);
         }
-        if (lastFreeHeap < 7500) return failWith("Out of Memory");
         auto percent = static_cast<std::int64_t>(i * 100 / n);
         if (percent - 9 > lastPercent) {
-            if (loadProgress != nullptr) loadProgress->showPercent(static_cast<int>(percent));
+            if (options.observer) options.observer->percentRead(static_cast<int>(percent));
             lastPercent = percent;
         }
         std::uint8_t mark;
-        if (!in.readByte(mark) || mark != tokenSignature || !in.name(name)) return failWith(tokenFailure);
+        if (!in.readByte(mark) || mark != tokenSignature || !in.name(name)) return in.fail(LoadFault::tokenRecord);
         // Names must come in strictly ascending order: searches and inserts rely on it.
-        if (i > 0 && std::strcmp(previous.c_str(), name.c_str()) >= 0) return failWith(tokenFailure);
-        if (!readReferences(in, layout.wide, m, references, scratch)) return failWith(tokenFailure);
+        if (i > 0 && std::strcmp(previous.c_str(), name.c_str()) >= 0) return in.fail(LoadFault::nameOrder);
+        if (!readReferences(in, layout.wide, m, references, scratch)) return in.fail(LoadFault::references);
         TokenEntry* entry = TokenEntry::createForLoad(db.pool());
         entry->name = db.pool().copyString(name);
         entry->occurrences.assign(references);
@@ -714,7 +710,7 @@ public:
         std::uint16_t m;
         if (!in.seek(compactTableOffset + 4 * layout.tokenCount) || !in.read(signature, 4) ||
             std::memcmp(signature, fileSectionSignature, 4) != 0 || !in.little(m))
-            return failWith(fileSectionFailure);
+            return in.fail(LoadFault::fileSection);
         fileCount = m;
         nextRecord = in.position();
         return true;
@@ -730,20 +726,20 @@ public:
                 out.emplace_back();
                 if (!in.seek(wideTablesOffset + 8ull * k) || !in.little(offset) || !in.seek(offset) ||
                     !in.name(out.back()))
-                    return failWith(fileSectionFailure);
+                    return in.fail(LoadFault::fileSection);
             }
             return true;
         }
         // The compact layout has no file table: walk the records, skipping their line starts.
-        if (!in.seek(nextRecord)) return failWith(fileSectionFailure);
+        if (!in.seek(nextRecord)) return in.fail(LoadFault::fileSection);
         std::string name;
         std::uint64_t k = 0;
         for (std::uint32_t wanted : indexes) {
             for (; k <= wanted; ++k) {
                 std::uint64_t count, bytes;
-                if (!in.name(name) || !in.skip(8)) return failWith(fileSectionFailure);
+                if (!in.name(name) || !in.skip(8)) return in.fail(LoadFault::fileSection);
                 if (!readValueListHead(in, false, count, bytes) || !in.skip(bytes))
-                    return failWith(tokenFailure);
+                    return in.fail(LoadFault::lineStarts);
             }
             out.push_back(name);
         }
@@ -760,56 +756,100 @@ private:
 } // namespace
 
 bool fitsCompactLayout(const XrefDatabase& db) {
-    const SourceFileList& files = *db.files;
-    ccIndex n = db.getCount();
-    ccIndex m = files.getCount();
-    if (static_cast<std::uint64_t>(n) > compactLimit || static_cast<std::uint64_t>(m) > compactLimit)
-        return false;
+    const SourceFileList& files = db.files;
+    std::uint32_t n = db.identifierCount();
+    std::uint32_t m = files.count();
+    if (n > compactLimit || m > compactLimit) return false;
     std::uint64_t size = compactTableOffset + 4ull * n + 6;
-    for (ccIndex k = 0; k < m; ++k) {
+    for (std::uint32_t k = 0; k < m; ++k) {
         const SourceFileEntry& f = *files.entry(k);
         if (f.lineStarts.getCount() > compactLimit || f.timeStamp < INT32_MIN || f.timeStamp > INT32_MAX)
             return false;
         size += compactFileRecordSize(f);
     }
-    for (ccIndex i = 0; i < n; ++i) {
-        const TokenEntry& t = *db.entry(i);
-        if (t.occurrences.getCount() > compactLimit) return false;
-        for (Reference r : t.occurrences.values())
+    for (const TokenEntry* t : db.identifiers()) {
+        if (t->occurrences.getCount() > compactLimit) return false;
+        for (Reference r : t->occurrences.values())
             if (fileIndex(r) > compactLimit || line(r) > compactLimit) return false;
-        size += compactTokenRecordSize(t);
+        size += compactTokenRecordSize(*t);
     }
     return size <= UINT32_MAX;
 }
 
-bool XrefDatabase::save(std::ostream& out) const {
-    Writer writer(out);
-    if (fitsCompactLayout(*this))
-        writeCompact(*this, writer);
+const char* loadFaultMessage(LoadFault fault) {
+    switch (fault) {
+    case LoadFault::cannotOpen:
+        return "Unable to Open the file.";
+    case LoadFault::header:
+        return "Fail Token Collection Header!";
+    case LoadFault::collectionSignature:
+        return "Fail Token Collection Signature!";
+    case LoadFault::fileSection:
+        return "Fail FileName Signature!";
+    case LoadFault::lineStarts:
+    case LoadFault::tokenRecord:
+    case LoadFault::nameOrder:
+    case LoadFault::references:
+        return "Fail Token Signature!";
+    case LoadFault::memoryReserve:
+        return "Out of Memory";
+    }
+    return "";
+}
+
+LoadFailure loadFailure(LoadFault fault, std::string path, int systemError) {
+    LoadFailure failure;
+    failure.fault = fault;
+    failure.message = loadFaultMessage(fault);
+    failure.path = std::move(path);
+    failure.systemError = systemError;
+    return failure;
+}
+
+std::string newerFileWarning(const SourceFileEntry& file) {
+    return std::string("\3The disk file \"") + file.name +
+           "\" is newer.\n\3You might want to rebuild this XRef DataBase.";
+}
+
+bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults faults) {
+    Writer writer(out, faults);
+    if (fitsCompactLayout(database))
+        writeCompact(database, writer);
     else
-        writeWide(*this, writer);
+        writeWide(database, writer);
     writer.finish();
     return writer.ok;
 }
 
-bool XrefDatabase::load(std::istream& in) {
+namespace {
+
+// Answers what `source` read, with the path the caller read it from.
+std::optional<LoadFailure> loadThrough(XrefDatabase& database, ByteSource& source, const LoadOptions& options,
+                                       const std::string& path) {
+    if (loadFrom(database, source, options)) return std::nullopt;
+    LoadFailure failure = source.failure ? *source.failure : loadFailure(LoadFault::header);
+    failure.path = path;
+    return failure;
+}
+
+} // namespace
+
+std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in, const LoadOptions& options) {
     StreamSource source(in, 1 << 20);
-    return loadFrom(*this, source);
+    return loadThrough(database, source, options, {});
 }
 
-bool XrefDatabase::load(std::span<const std::uint8_t> bytes) {
+std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::span<const std::uint8_t> bytes,
+                                        const LoadOptions& options) {
     MemorySource source(bytes);
-    return loadFrom(*this, source);
+    return loadThrough(database, source, options, {});
 }
 
-void failDatabaseWriteForTesting(int n) {
-    writeFailureCountdown = n;
-}
-
-bool saveDatabaseFile(const XrefDatabase& database, const std::string& path) {
+std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path, WriteFaults faults) {
     std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    bool ok = fd >= 0;
+    os::FileDescriptor fd(::mkstemp(temporary.data()));
+    bool ok = fd.isOpen();
+    int cause = ok ? 0 : errno;
     if (ok) {
         // The new file takes the old one's permissions, or the usual ones for a new file.
         struct stat old;
@@ -821,27 +861,35 @@ bool saveDatabaseFile(const XrefDatabase& database, const std::string& path) {
             ::umask(mask);
             mode = 0666 & ~mask;
         }
-        ::fchmod(fd, mode);
+        ::fchmod(fd.get(), mode);
         {
-            os::FileOutputBuffer buffer(fd);
+            os::FileOutputBuffer buffer(fd.get());
             std::ostream out(&buffer);
             // On disk before the rename, so a crash leaves the old file or the whole new one.
-            ok = database.save(out) && out.flush() && buffer.syncToDisk();
+            errno = 0;
+            ok = writeDatabase(database, out, faults) && out.flush() && buffer.syncToDisk();
+            if (!ok) cause = errno;
         }
-        ok = ::close(fd) == 0 && ok;
+        if (!fd.close() && ok) {
+            ok = false;
+            cause = errno;
+        }
+        if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+            ok = false;
+            cause = errno;
+        }
+        if (!ok) std::remove(temporary.c_str());
     }
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        if (fd >= 0) std::remove(temporary.c_str());
-        errorBox("Unable to Save the file");
-    }
-    return ok;
+    if (ok) return std::nullopt;
+    return Failure{"Unable to Save the file", path, cause};
 }
 
-bool loadDatabaseFile(XrefDatabase& database, const std::string& path) {
+std::optional<LoadFailure> loadDatabaseFile(XrefDatabase& database, const std::string& path,
+                                            const LoadOptions& options) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return failWith("Unable to Open the file.");
-    return database.load(in);
+    if (!in.is_open()) return loadFailure(LoadFault::cannotOpen, path, errno);
+    StreamSource source(in, 1 << 20);
+    return loadThrough(database, source, options, path);
 }
 
 namespace {
@@ -869,19 +917,19 @@ SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_
             offset = narrow;
         }
         if (!read) {
-            failWith(collectionFailure);
+            in.fail(LoadFault::collectionSignature);
             return SearchResult::failed;
         }
         std::uint8_t mark;
         if (!in.seek(offset) || !in.readByte(mark) || mark != tokenSignature || !in.name(name)) {
-            failWith(tokenFailure);
+            in.fail(LoadFault::tokenRecord);
             return SearchResult::failed;
         }
         int c = std::strcmp(name.c_str(), key.c_str());
         if (c == 0) {
             std::vector<std::uint32_t> scratch;
             if (readReferences(in, layout.wide, fileCount, references, scratch)) return SearchResult::found;
-            failWith(tokenFailure);
+            in.fail(LoadFault::references);
             return SearchResult::failed;
         }
         if (c < 0)
@@ -892,26 +940,16 @@ SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_
     return SearchResult::absent;
 }
 
-} // namespace
-
-IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted) {
-    IdentifierLookup result;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        failWith("Unable to Open the file.");
-        return result;
-    }
-    // A lookup jumps between a few dozen places in the file; small refills keep it from reading
-    // far more than it uses.
-    StreamSource in(file, 4096);
+// The lookup of `wanted` through `in`; false when `in` holds a failure.
+bool lookUp(ByteSource& in, std::string_view wanted, IdentifierLookup& result) {
     Layout layout;
-    if (!readLayout(in, layout)) return result;
+    if (!readLayout(in, layout)) return false;
     FileNameReader files(in, layout);
-    if (!files.open()) return result;
+    if (!files.open()) return false;
 
     std::vector<Reference> references;
     SearchResult search = searchTokenTable(in, layout, files.count(), std::string(wanted), references);
-    if (search == SearchResult::failed) return result;
+    if (search == SearchResult::failed) return false;
     if (search == SearchResult::found) {
         std::vector<std::uint32_t> indexes;
         for (Reference r : references)
@@ -919,13 +957,32 @@ IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted
         std::sort(indexes.begin(), indexes.end());
         indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
         std::vector<std::string> names;
-        if (!files.names(indexes, names)) return result;
+        if (!files.names(indexes, names)) return false;
         result.places.emplace();
         for (Reference r : references) {
             auto at = std::lower_bound(indexes.begin(), indexes.end(), fileIndex(r)) - indexes.begin();
             result.places->push_back({names[static_cast<std::size_t>(at)], line(r)});
         }
     }
-    result.readable = true;
+    return true;
+}
+
+} // namespace
+
+IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted) {
+    IdentifierLookup result;
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        result.failure = loadFailure(LoadFault::cannotOpen, path, errno);
+        return result;
+    }
+    // A lookup jumps between a few dozen places in the file; small refills keep it from reading
+    // far more than it uses.
+    StreamSource in(file, 4096);
+    if (!lookUp(in, wanted, result)) {
+        result.places.reset();
+        result.failure = in.failure ? *in.failure : loadFailure(LoadFault::header);
+        result.failure->path = path;
+    }
     return result;
 }

@@ -1,28 +1,87 @@
-// Database files on disk: saving with a safe replace, loading, and looking up one identifier.
+// Database files on disk: writing with a safe replace, loading, and looking up one identifier.
 #pragma once
 
+#include "os/failure.h"
+#include "os/free_memory.h"
 #include "xref/listing.h"
 #include "xref/model.h"
 
+#include <cstdint>
+#include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Writes the database to a temporary file beside `path` and renames it over `path` only when every
-// write succeeded. On any failure shows "Unable to Save the file", leaves `path` as it was and
-// returns false.
-bool saveDatabaseFile(const XrefDatabase& database, const std::string& path);
+// The checks of a load, each with its message; several checks share a message.
+enum class LoadFault {
+    cannotOpen,          // "Unable to Open the file."
+    header,              // "Fail Token Collection Header!": not a database file
+    collectionSignature, // "Fail Token Collection Signature!": the signature, or counts the file cannot hold
+    fileSection,         // "Fail FileName Signature!": the file section's signature or a file record
+    lineStarts,          // "Fail Token Signature!": a file's line-start list
+    tokenRecord,         // "Fail Token Signature!": a token record's signature or name
+    nameOrder,           // "Fail Token Signature!": names not in strictly ascending order
+    references,          // "Fail Token Signature!": a reference list, or a reference to no file
+    memoryReserve,       // "Out of Memory": the free-memory figure fell below the load reserve
+};
 
-// Loads `path` into the empty, current `database`. Shows "Unable to Open the file." when the file
-// cannot be opened; otherwise as XrefDatabase::load.
-bool loadDatabaseFile(XrefDatabase& database, const std::string& path);
+struct LoadFailure : Failure {
+    LoadFault fault = LoadFault::header;
+};
+
+const char* loadFaultMessage(LoadFault fault);
+LoadFailure loadFailure(LoadFault fault, std::string path = {}, int systemError = 0);
+
+// Told how a load advances; the screen's progress dialog and its warnings are one.
+class LoadObserver {
+public:
+    virtual ~LoadObserver() = default;
+    // Between records, at steps of at least ten points; 100 is never reported.
+    virtual void percentRead(int /*percent*/) {}
+    // A source file on disk is newer than the stamp stored for it; the load goes on.
+    virtual void newerSourceFile(const SourceFileEntry& /*file*/) {}
+};
+
+struct LoadOptions {
+    LoadObserver* observer = nullptr;
+    // Refreshed every few records and checked against loadReserve; unchecked when null.
+    os::FreeMemoryGauge* memory = nullptr;
+};
+
+// The two centred lines that warn of a source file newer than its database.
+std::string newerFileWarning(const SourceFileEntry& file);
+
+// Reads a database in either layout into the empty `database`. On a damaged file answers the failed
+// check, keeping what was read before the damage. Running out of memory throws std::bad_alloc.
+std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in, const LoadOptions& options = {});
+std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::span<const std::uint8_t> bytes,
+                                        const LoadOptions& options = {});
+// As readDatabase, from the file at `path`; failures name it.
+std::optional<LoadFailure> loadDatabaseFile(XrefDatabase& database, const std::string& path,
+                                            const LoadOptions& options = {});
+
+// Where a test makes the nth write of database bytes fail (1 = the first); 0 fails none.
+struct WriteFaults {
+    int failAt = 0;
+};
+
+// Writes the compact layout when the database fits it and the wide one otherwise; true when every write
+// succeeded.
+bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults faults = {});
+
+// Writes the database to a temporary file beside `path` and renames it over `path` only when every
+// write succeeded. On any failure answers "Unable to Save the file" with the cause and leaves `path` as
+// it was.
+std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path,
+                                        WriteFaults faults = {});
 
 // The references of one identifier, read from a database file through its offset table without
 // reading the whole file.
 struct IdentifierLookup {
-    // False after a message: the file could not be opened or is damaged.
-    bool readable = false;
+    // Set when the file could not be opened or is damaged.
+    std::optional<LoadFailure> failure;
     // The references in stored order; none when the name is not in the database.
     std::optional<std::vector<ReferencePlace>> places;
 };
@@ -31,6 +90,3 @@ IdentifierLookup findIdentifier(const std::string& path, std::string_view name);
 // True when the database fits the compact layout (every count, file index and line up to 65535,
 // stamps in 32 bits, offsets in 32 bits).
 bool fitsCompactLayout(const XrefDatabase& database);
-
-// Test seam: the nth write of database bytes from now on fails (1 = the next one); 0 turns it off.
-void failDatabaseWriteForTesting(int n);

@@ -2,17 +2,11 @@
 #include "xref/model.h"
 
 #include "os/file_status.h"
-#include "xref/name_hash.h"
+#include "scan/name_hash.h"
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
-
-StringPool* currentPool = nullptr;
-SourceFileList* currentFileList = nullptr;
-XrefDatabase* currentDatabase = nullptr;
-std::uint64_t scanTokenCount = 0;
-std::uint64_t scanReferenceCount = 0;
 
 namespace {
 
@@ -78,78 +72,9 @@ void sortByName(std::vector<TokenEntry*>& entries) {
 
 } // namespace
 
-void LineStartTable::moveGapTo(std::uint32_t index) {
-    // The usual move is one place (each newline is delivered more than once), done value by value.
-    while (index < gapStart && gapStart - index <= 4)
-        items[--gapEnd] = items[--gapStart];
-    while (index > gapStart && index - gapStart <= 4)
-        items[gapStart++] = items[gapEnd++];
-    if (index < gapStart) {
-        std::uint32_t n = gapStart - index;
-        std::memmove(items + gapEnd - n, items + index, sizeof(std::uint32_t) * n);
-        gapStart -= n;
-        gapEnd -= n;
-    } else if (index > gapStart) {
-        std::uint32_t n = index - gapStart;
-        std::memmove(items + gapStart, items + gapEnd, sizeof(std::uint32_t) * n);
-        gapStart += n;
-        gapEnd += n;
-    }
-}
-
-void LineStartTable::grow() {
-    std::uint64_t wanted = std::uint64_t{capacity} + std::max<std::uint32_t>(150, capacity / 2);
-    if (wanted > UINT32_MAX) outOfMemoryExit();
-    resize(static_cast<std::uint32_t>(wanted));
-}
-
-void LineStartTable::reserveMore(std::uint32_t more) {
-    std::uint64_t wanted = std::uint64_t{getCount()} + more;
-    if (wanted > UINT32_MAX) outOfMemoryExit();
-    if (wanted > capacity) resize(static_cast<std::uint32_t>(wanted));
-}
-
-void LineStartTable::resize(std::uint32_t newCapacity) {
-    auto* grown = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * newCapacity));
-    if (grown == nullptr) outOfMemoryExit();
-    std::uint32_t tail = capacity - gapEnd;
-    if (gapStart > 0) std::memcpy(grown, items, sizeof(std::uint32_t) * gapStart);
-    if (tail > 0) std::memcpy(grown + newCapacity - tail, items + gapEnd, sizeof(std::uint32_t) * tail);
-    std::free(items);
-    items = grown;
-    capacity = newCapacity;
-    gapEnd = newCapacity - tail;
-}
-
-void LineStartTable::atInsert(std::uint32_t index, std::uint32_t offset) {
-    // A position past the end appends rather than write outside the table.
-    index = std::min(index, getCount());
-    if (gapStart == gapEnd) grow();
-    moveGapTo(index);
-    items[gapStart++] = offset;
-}
-
-std::vector<std::uint32_t> LineStartTable::toVector() const {
-    std::vector<std::uint32_t> out;
-    out.reserve(getCount());
-    forEachRun([&](std::span<const std::uint32_t> run) { out.insert(out.end(), run.begin(), run.end()); });
-    return out;
-}
-
-void LineStartTable::assign(std::span<const std::uint32_t> source) {
-    std::free(items);
-    items = nullptr;
-    capacity = gapStart = gapEnd = 0;
-    if (source.empty()) return;
-    items = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * source.size()));
-    if (items == nullptr) outOfMemoryExit();
-    std::memcpy(items, source.data(), sizeof(std::uint32_t) * source.size());
-    capacity = gapStart = gapEnd = static_cast<std::uint32_t>(source.size());
-}
-
 void ValueCollection<Reference>::makeRoom(bool needWide, std::size_t more) {
     std::uint64_t needed = std::uint64_t{count} + more;
-    if (needed > UINT32_MAX) outOfMemoryExit();
+    if (needed > UINT32_MAX) throw std::bad_alloc();
     bool toWide = wide || needWide;
     if (toWide == wide && needed <= limit) return;
     if (!toWide && limit == 0 && needed <= inPlaceCapacity) {
@@ -166,10 +91,10 @@ void ValueCollection<Reference>::makeRoom(bool needWide, std::size_t more) {
     void* moved;
     if (toWide == wide && !inPlace) {
         moved = std::realloc(storage.array, size * newLimit);
-        if (moved == nullptr) outOfMemoryExit();
+        if (moved == nullptr) throw std::bad_alloc();
     } else {
         moved = std::malloc(size * newLimit);
-        if (moved == nullptr) outOfMemoryExit();
+        if (moved == nullptr) throw std::bad_alloc();
         if (toWide != wide) {
             for (std::uint32_t i = 0; i < count; ++i)
                 static_cast<Reference*>(moved)[i] = widen(narrowValues()[i]);
@@ -233,9 +158,9 @@ const char* baseNameOf(const char* path) {
     return base;
 }
 
-SourceFileEntry* SourceFileEntry::create(std::string_view path, std::int64_t stamp) {
-    auto* entry = currentPool->make<SourceFileEntry>();
-    entry->name = currentPool->copyString(path);
+SourceFileEntry* SourceFileEntry::create(StringPool& pool, std::string_view path, std::int64_t stamp) {
+    auto* entry = pool.make<SourceFileEntry>();
+    entry->name = pool.copyString(path);
     entry->baseName = baseNameOf(entry->name);
     entry->timeStamp = stamp != 0 ? stamp : os::lastWriteTime(entry->name).value_or(0);
     return entry;
@@ -246,49 +171,33 @@ bool SourceFileEntry::isNewerOnDisk() const {
     return onDisk && *onDisk > timeStamp;
 }
 
-void SourceFileList::freeItem(void* item) {
-    static_cast<SourceFileEntry*>(item)->~SourceFileEntry();
+SourceFileList::~SourceFileList() {
+    for (SourceFileEntry* entry : entries)
+        entry->~SourceFileEntry();
 }
 
-XrefDatabase::XrefDatabase(ccIndex aLimit, ccIndex aDelta)
-    : TStringCollection(aLimit, aDelta), files(new SourceFileList), pool_(databasePoolBlockSize) {
-    makeCurrent();
-}
+XrefDatabase::XrefDatabase() : pool_(databasePoolBlockSize) {}
 
 XrefDatabase::~XrefDatabase() {
-    shutDown();
-    files->shutDown();
-    delete files;
-    if (currentPool == &pool_) currentPool = nullptr;
-    if (currentFileList == files) currentFileList = nullptr;
-    if (currentDatabase == this) currentDatabase = nullptr;
-}
-
-void XrefDatabase::makeCurrent() {
-    currentPool = &pool_;
-    currentFileList = files;
-}
-
-const void* XrefDatabase::keyOf(const void* item) const {
-    return static_cast<const TokenEntry*>(item)->name;
-}
-
-void XrefDatabase::freeItem(void* item) {
-    static_cast<TokenEntry*>(item)->~TokenEntry();
-}
-
-void XrefDatabase::shutDown() {
+    for (TokenEntry* entry : sorted)
+        entry->~TokenEntry();
     for (TokenEntry* entry : pending)
         entry->~TokenEntry();
-    pending.clear();
-    slots.clear();
-    indexed = 0;
-    TStringCollection::shutDown();
 }
 
-void XrefDatabase::prepareRead() const {
-    // Reads see every identifier; the merge changes only where the items lie, not what the database holds.
-    if (!pending.empty()) const_cast<XrefDatabase*>(this)->commitAll();
+SourceFileEntry* XrefDatabase::addFile(std::string_view path, std::int64_t stamp) {
+    SourceFileEntry* file = SourceFileEntry::create(pool_, path, stamp);
+    files.add(file);
+    return file;
+}
+
+bool XrefDatabase::search(std::string_view name, std::uint32_t& index) const {
+    mergeBeforeRead();
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), name, [](const TokenEntry* entry, std::string_view key) {
+        return std::string_view(entry->name) < key;
+    });
+    index = static_cast<std::uint32_t>(at - sorted.begin());
+    return at != sorted.end() && std::string_view((*at)->name) == name;
 }
 
 TokenEntry* XrefDatabase::find(std::string_view name, std::uint64_t hash) const {
@@ -328,8 +237,8 @@ void XrefDatabase::rebuildIndex() {
         std::string_view name = entry->name;
         indexEntry(entry, identifierHash(name));
     };
-    for (ccIndex i = 0; i < count; ++i)
-        add(static_cast<TokenEntry*>(items[i]));
+    for (TokenEntry* entry : sorted)
+        add(entry);
     for (TokenEntry* entry : pending)
         add(entry);
 }
@@ -349,7 +258,7 @@ TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t lin
     prepareIndex();
     std::uint64_t hash = identifierHash(name);
     if (TokenEntry* entry = find(name, hash)) {
-        addOccurrence(*entry, line);
+        addOccurrences(*entry, std::span(&line, 1));
         return entry;
     }
     return addNewIdentifier(name, hash, std::span(&line, 1));
@@ -357,7 +266,6 @@ TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t lin
 
 TokenEntry* XrefDatabase::addNewIdentifier(std::string_view name, std::uint64_t hash,
                                            std::span<const std::uint32_t> lines) {
-    ++scanTokenCount;
     TokenEntry* entry = TokenEntry::create(pool_, name);
     addOccurrences(*entry, lines);
     pending.push_back(entry);
@@ -368,33 +276,27 @@ TokenEntry* XrefDatabase::addNewIdentifier(std::string_view name, std::uint64_t 
 void XrefDatabase::commitScan() {
     // A merge moves every item, so waiting names are merged once they are an eighth of the collection:
     // a whole tree then costs a logarithmic number of merges, not one per file.
-    if (pending.size() * 8 >= static_cast<std::size_t>(count)) commitAll();
+    if (pending.size() * 8 >= sorted.size()) commitAll();
 }
 
 void XrefDatabase::commitAll() {
     if (pending.empty()) return;
     sortByName(pending);
-    auto waiting = static_cast<ccIndex>(pending.size());
-    if (count + waiting > limit) setLimit(std::max<ccIndex>(count + waiting, limit + limit / 2));
-    // Merged from the back: each waiting name finds its place by binary search and the items after it move
-    // up as one block, so every item moves once and only the waiting names are compared. A browser that
-    // reloads its list after every file thus pays a block move per file, not a comparison per identifier.
-    auto waitingBefore = [](const TokenEntry* name, void* item) {
-        return nameBefore(name, static_cast<const TokenEntry*>(item));
-    };
-    ccIndex unmoved = count;
-    for (ccIndex j = waiting - 1; j >= 0; --j) {
-        TokenEntry* next = pending[static_cast<std::size_t>(j)];
-        ccIndex at = static_cast<ccIndex>(std::upper_bound(items, items + unmoved, next, waitingBefore) - items);
-        std::memmove(items + at + j + 1, items + at, static_cast<std::size_t>(unmoved - at) * sizeof(void*));
-        items[at + j] = next;
+    std::size_t waiting = pending.size();
+    std::size_t unmoved = sorted.size();
+    sorted.resize(unmoved + waiting);
+    // Merged from the back: each waiting name finds its place by binary search and the entries after it
+    // move up as one block, so every entry moves once and only the waiting names are compared. A browser
+    // that reloads its list after every file thus pays a block move per file, not a comparison per
+    // identifier.
+    for (std::size_t j = waiting; j-- > 0;) {
+        TokenEntry* next = pending[j];
+        auto at = static_cast<std::size_t>(
+            std::upper_bound(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(unmoved), next, nameBefore) -
+            sorted.begin());
+        std::memmove(sorted.data() + at + j + 1, sorted.data() + at, (unmoved - at) * sizeof(TokenEntry*));
+        sorted[at + j] = next;
         unmoved = at;
     }
-    count += waiting;
     pending.clear();
-}
-
-void XrefDatabase::appendLoaded(TokenEntry* entry) {
-    if (count == limit) setLimit(std::max<ccIndex>(limit + limit / 2, limit + delta));
-    items[count++] = entry;
 }

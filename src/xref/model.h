@@ -1,8 +1,7 @@
 // The cross-reference model: identifiers with their references, source files with their line starts.
 #pragma once
 
-#include "app/services.h"
-#include "tv/collections.h"
+#include "scan/line_start_table.h"
 #include "xref/string_pool.h"
 
 #include <algorithm>
@@ -130,51 +129,6 @@ private:
     bool inPlace = false;
 };
 
-// The byte offsets at which a source file's lines begin, filled by insertion at a line position. A gap
-// buffer: the gap stays where the last insertion happened, and the scan inserts at or just after that
-// place, so each insertion costs O(1) amortised even though it lands in the middle of the table.
-class LineStartTable {
-public:
-    LineStartTable() = default;
-    ~LineStartTable() { std::free(items); }
-    LineStartTable(const LineStartTable&) = delete;
-    LineStartTable& operator=(const LineStartTable&) = delete;
-
-    std::uint32_t getCount() const { return capacity - gapLength(); }
-    std::uint32_t at(std::uint32_t index) const {
-        return items[index < gapStart ? index : index + gapLength()];
-    }
-    // Inserts at `index` (0..count); the values there and after move up one place.
-    void atInsert(std::uint32_t index, std::uint32_t offset);
-    // Makes room for `more` insertions without growing (a scan knows a file's count before it inserts).
-    void reserveMore(std::uint32_t more);
-    void swap(LineStartTable& other) noexcept {
-        std::swap(items, other.items);
-        std::swap(capacity, other.capacity);
-        std::swap(gapStart, other.gapStart);
-        std::swap(gapEnd, other.gapEnd);
-    }
-    // All values in order, handed to `sink` in at most two runs.
-    template <class Sink> void forEachRun(Sink&& sink) const {
-        if (gapStart > 0) sink(std::span<const std::uint32_t>(items, gapStart));
-        if (gapEnd < capacity) sink(std::span<const std::uint32_t>(items + gapEnd, capacity - gapEnd));
-    }
-    std::vector<std::uint32_t> toVector() const;
-    // Replaces the content with `source` (the loader's way in).
-    void assign(std::span<const std::uint32_t> source);
-
-private:
-    std::uint32_t gapLength() const { return gapEnd - gapStart; }
-    void moveGapTo(std::uint32_t index);
-    void grow();
-    void resize(std::uint32_t newCapacity);
-
-    std::uint32_t* items = nullptr;
-    std::uint32_t capacity = 0;
-    std::uint32_t gapStart = 0;
-    std::uint32_t gapEnd = 0;
-};
-
 // The common base of identifiers and source files: a name carved from the database's pool. Entries live
 // in the pool; finishing one (its destructor) releases only the arrays it owns.
 class NamedEntry {
@@ -212,46 +166,76 @@ public:
     // Records the offset at which line `line` + 1 begins, inserting at position `line`.
     void addLineStart(std::uint32_t line, std::uint32_t offset) { lineStarts.atInsert(line, offset); }
 
-    // Carved from currentPool. A stamp of 0 takes the file's current last-write time (0 when it has none).
-    static SourceFileEntry* create(std::string_view path, std::int64_t stamp);
+    // Carved from `pool`. A stamp of 0 takes the file's current last-write time (0 when it has none).
+    static SourceFileEntry* create(StringPool& pool, std::string_view path, std::int64_t stamp);
 };
 
 // Base name of a path: the part after its last '/', '\' or ':'.
 const char* baseNameOf(const char* path);
 
-// The source files of a database in the order they were added; finishing one releases its line starts.
-class SourceFileList : public TNSCollection {
+// The source files of a database in the order they were added. The entries live in the database's pool;
+// the list finishes them (their line starts) when it goes.
+class SourceFileList {
 public:
-    SourceFileList() : TNSCollection(10, 10) {}
-    ~SourceFileList() override { shutDown(); }
-    SourceFileEntry* entry(ccIndex index) const { return static_cast<SourceFileEntry*>(at(index)); }
+    SourceFileList() = default;
+    ~SourceFileList();
+    SourceFileList(const SourceFileList&) = delete;
+    SourceFileList& operator=(const SourceFileList&) = delete;
 
-protected:
-    void freeItem(void* item) override;
+    std::uint32_t count() const { return static_cast<std::uint32_t>(entries.size()); }
+    SourceFileEntry* entry(std::uint32_t index) const { return entries[index]; }
+    // The entry at `index`, or null when there is none (a reference of a damaged database).
+    const SourceFileEntry* find(std::uint32_t index) const { return index < count() ? entries[index] : nullptr; }
+    void add(SourceFileEntry* entry) { entries.push_back(entry); }
+    void reserve(std::size_t n) { entries.reserve(n); }
+
+private:
+    std::vector<SourceFileEntry*> entries;
 };
 
-// One database: its identifiers as a string collection of TokenEntry pointers in unsigned byte order of
-// their names (no duplicates), its source files, totals and own pool.
+// One database: its identifiers in unsigned byte order of their names (no duplicates), its source files,
+// totals and own pool. Nothing outside it is touched: several databases may live side by side.
 //
 // Scanning records through addOccurrence, which finds a name through a hash index in O(1); names new to
 // the database wait aside until commitScan() brings them into sorted order. A merge costs the size of the
-// whole collection, so commitScan merges only once the waiting names are a sizeable share of it; every
-// read through the collection interface (getCount, at, search, indexOf, forEach...) merges first, so a
-// reader always sees every identifier in order.
-class XrefDatabase : public TStringCollection {
+// whole list, so commitScan merges only once the waiting names are a sizeable share of it; every read
+// by position or by name (entry, search, identifiers) merges first, so a reader always sees every
+// identifier in order. Running out of memory throws std::bad_alloc.
+class XrefDatabase {
 public:
-    explicit XrefDatabase(ccIndex aLimit = 50, ccIndex aDelta = 500);
-    ~XrefDatabase() override;
+    XrefDatabase();
+    ~XrefDatabase();
+    XrefDatabase(const XrefDatabase&) = delete;
+    XrefDatabase& operator=(const XrefDatabase&) = delete;
 
-    // Points currentPool and currentFileList at this database.
-    void makeCurrent();
-    // Records one occurrence of `name` at `line` in the file added last (file index fileCount - 1).
-    // Returns the entry, so that later occurrences of the same name in the file can skip the lookup.
+    // Identifiers including those not yet merged.
+    std::uint32_t identifierCount() const { return static_cast<std::uint32_t>(sorted.size() + pending.size()); }
+    // The identifier at `index` in name order.
+    TokenEntry* entry(std::uint32_t index) const {
+        mergeBeforeRead();
+        return sorted[index];
+    }
+    // Binary search by name: true when found; `index` receives its position, or the position before which
+    // the name belongs (identifierCount() when it belongs last).
+    bool search(std::string_view name, std::uint32_t& index) const;
+    // Every identifier in name order.
+    std::span<TokenEntry* const> identifiers() const {
+        mergeBeforeRead();
+        return sorted;
+    }
+
+    // Registers a source file (new occurrences are recorded under its index) from this database's pool.
+    SourceFileEntry* addFile(std::string_view path, std::int64_t stamp);
+    std::uint32_t fileCount() const { return files.count(); }
+
+    // Records one occurrence of `name` at `line` in the file added last. Returns the entry, so that later
+    // occurrences of the same name in the file can skip the lookup.
     TokenEntry* addOccurrence(std::string_view name, std::uint32_t line);
-    // Records one more occurrence of an identifier already in this database, in the file added last;
-    // addOccurrences records several, at `lines` in order.
-    void addOccurrence(TokenEntry& entry, std::uint32_t line) { addOccurrences(entry, std::span(&line, 1)); }
-    void addOccurrences(TokenEntry& entry, std::span<const std::uint32_t> lines);
+    // Records occurrences of an identifier already in this database, at `lines` in order, in the file
+    // added last.
+    void addOccurrences(TokenEntry& entry, std::span<const std::uint32_t> lines) {
+        entry.occurrences.append(fileCount() - 1, lines);
+    }
     // The recording steps of addOccurrence taken apart, for a caller that holds the name's identifierHash
     // and looks up many names at once: prepareIndex() before the first find; find() is the lookup (null
     // for a name not recorded yet), addNewIdentifier() the recording of such a name with its occurrences
@@ -269,40 +253,33 @@ public:
     void commitScan();
     // Merges every waiting identifier now.
     void commitAll();
-    // Identifiers including those not yet merged.
-    std::size_t identifierCount() const { return static_cast<std::size_t>(count) + pending.size(); }
 
-    TokenEntry* entry(ccIndex index) const { return static_cast<TokenEntry*>(at(index)); }
     StringPool& pool() { return pool_; }
+    // Makes room for `n` identifiers in all (the loader knows the count before it appends).
+    void reserveIdentifiers(std::size_t n) { sorted.reserve(n); }
     // Appends an entry that sorts after every present one (the loader's way in); no check is made.
-    void appendLoaded(TokenEntry* entry);
-
-    const void* keyOf(const void* item) const override;
-    void shutDown() override;
-
-    // The database file (database_file.cpp). save writes the compact layout when the database fits it
-    // and the wide one otherwise; it returns true when every write succeeded. load fills this empty,
-    // current database from either layout; on a damaged file it shows the failed check's message and
-    // returns false, keeping what it read before the damage.
-    bool save(std::ostream& out) const;
-    bool load(std::istream& in);
-    bool load(std::span<const std::uint8_t> bytes);
-
-    std::uint64_t totalLines = 0;
-    std::uint64_t totalReferences = 0;
-    SourceFileList* files;
-    std::uint32_t fileCount = 0;
-
-protected:
-    void freeItem(void* item) override;
-    void prepareRead() const override;
+    void appendLoaded(TokenEntry* entry) { sorted.push_back(entry); }
 
 private:
+    // First of the members: every entry and name below lives in it, so it goes last.
+    StringPool pool_;
+
+public:
+    // Lines and occurrences of the files whose scan into this database has ended; not saved.
+    std::uint64_t totalLines = 0;
+    std::uint64_t totalReferences = 0;
+    SourceFileList files;
+
+private:
+    void mergeBeforeRead() const {
+        // Reads see every identifier; the merge changes only where entries lie, not what the database holds.
+        if (!pending.empty()) const_cast<XrefDatabase*>(this)->commitAll();
+    }
     void indexEntry(TokenEntry* entry, std::uint64_t hash);
     void rebuildIndex();
 
-    StringPool pool_;
-    // Identifiers recorded since the last merge, in recording order.
+    // Merged identifiers in name order, and those recorded since the last merge in recording order.
+    std::vector<TokenEntry*> sorted;
     std::vector<TokenEntry*> pending;
     // Open-addressing hash index over every entry (merged or waiting); built on first use. A slot keeps
     // the whole hash beside the entry, so a probe reads a name only when the hashes agree and growing the
@@ -314,17 +291,3 @@ private:
     std::vector<Slot> slots;
     std::size_t indexed = 0;
 };
-
-// The database that new entries belong to and against which file indexes are resolved.
-extern StringPool* currentPool;
-extern SourceFileList* currentFileList;
-extern XrefDatabase* currentDatabase;
-
-// Per-file scan counters: identifiers new to the database, and all occurrences recorded.
-extern std::uint64_t scanTokenCount;
-extern std::uint64_t scanReferenceCount;
-
-inline void XrefDatabase::addOccurrences(TokenEntry& entry, std::span<const std::uint32_t> lines) {
-    scanReferenceCount += lines.size();
-    entry.occurrences.append(fileCount - 1, lines);
-}

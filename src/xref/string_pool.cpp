@@ -1,11 +1,10 @@
 // An arena of heap blocks for names and entries.
 #include "xref/string_pool.h"
 
-#include "app/services.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 StringPool::StringPool(std::size_t blockSize) : blockSize_(blockSize) {
     blocks_.push_back(takeFromHeap(blockSize_));
@@ -22,7 +21,7 @@ StringPool::~StringPool() {
 char* StringPool::takeFromHeap(std::size_t size) {
     // malloc's blocks are aligned for every fundamental type, which make() relies on.
     auto* block = static_cast<char*>(std::malloc(size));
-    if (block == nullptr) outOfMemoryExit();
+    if (block == nullptr) throw std::bad_alloc();
     return block;
 }
 
@@ -30,24 +29,11 @@ void StringPool::newBlock() {
     ++currentBlock_;
     if (currentBlock_ == blocks_.size()) blocks_.push_back(takeFromHeap(blockSize_));
     next_ = blocks_[currentBlock_];
-    noteBlockTaken();
-}
-
-void StringPool::noteBlockTaken() {
-    // The free-memory figure walks the malloc heap, which takes milliseconds once the heap is large, so
-    // it is refreshed for every block only while the pool is small, then whenever the pool has grown by
-    // an eighth: a pool of any size refreshes it a logarithmic number of times.
-    ++blocksSinceRefresh_;
-    if (blocksSinceRefresh_ * 8 >= blocks_.size() + largeBlocks_.size()) {
-        blocksSinceRefresh_ = 0;
-        updateFreeHeap();
-    }
 }
 
 void* StringPool::allocateAligned(std::size_t n, std::size_t alignment) {
     if (n + 1 > blockSize_) {
         largeBlocks_.push_back(takeFromHeap(n + 1));
-        noteBlockTaken();
         return largeBlocks_.back();
     }
     auto address = reinterpret_cast<std::uintptr_t>(next_);
@@ -80,6 +66,5 @@ void StringPool::reset() {
         std::free(block);
     largeBlocks_.clear();
     currentBlock_ = 0;
-    blocksSinceRefresh_ = 0;
     next_ = blocks_[0];
 }

@@ -10,8 +10,7 @@
 // Every request of n bytes takes n + 1 bytes of the current block (the extra byte holds a copied text's
 // NUL), pieces follow each other with no alignment, and a request that does not fit opens the next
 // block. A request larger than a block gets a block of its own size, so no name is ever too long, and
-// there is no ceiling on the number of blocks. Heap exhaustion ends the program ("Out of memory").
-// Taking blocks refreshes the program's free-memory figure (every block while the pool is small).
+// there is no ceiling on the number of blocks. Heap exhaustion throws std::bad_alloc.
 class StringPool {
 public:
     explicit StringPool(std::size_t blockSize);
@@ -45,7 +44,6 @@ public:
 private:
     void* allocateAligned(std::size_t n, std::size_t alignment);
     char* takeFromHeap(std::size_t size);
-    void noteBlockTaken();
 
     std::size_t blockSize_;
     std::vector<char*> blocks_;
@@ -53,5 +51,4 @@ private:
     char* next_ = nullptr;
     // Blocks of their own size for requests that no ordinary block can hold.
     std::vector<char*> largeBlocks_;
-    std::size_t blocksSinceRefresh_ = 0;
 };

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/services.h"
 #include "app/xref_app.h"
 #include "browser/browser_window.h"
 #include "tv/desktop.h"
@@ -28,21 +28,31 @@ public:
     std::function<void()> onFlush;
 };
 
-// The application with a switch for the framework's low-memory check, so that refused dialogs can be tested.
+// The application with a switch for the framework's low-memory check, so that refused dialogs can be
+// tested, and its error boxes recorded instead of shown (the box itself is tested apart).
 class TestApp : public XrefApp {
 public:
     // The most derived class initialises the virtual base that carries the creation functions.
     TestApp() : TProgInit(&XrefApp::initStatusLine, &XrefApp::initMenuBar, &TProgram::initDeskTop) {}
     bool lowMemory() override { return memoryLow || XrefApp::lowMemory(); }
+    void errorBox(std::string_view text) override {
+        if (echo) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        if (recorded)
+            recorded->emplace_back(text);
+        else
+            XrefApp::errorBox(text);
+    }
     bool memoryLow = false;
+    // Where error boxes go instead of the screen; null shows them.
+    std::vector<std::string>* recorded = nullptr;
+    // Also writes them to standard error, for a test of a process that ends.
+    bool echo = false;
 };
 
 class AppTest : public ::testing::Test {
 protected:
     explicit AppTest(int cols = 80, int rows = 25) : driver(cols, rows) {
-        // The program-wide state a fresh process starts with.
-        lastWindowNumber = 0;
-        diagnosticMode = false;
+        // The framework's command set a fresh process starts with.
         TCommandSet fresh; // all enabled but the window commands, which wait for a window
         for (int cmd = 0; cmd < 256; ++cmd)
             fresh += cmd;
@@ -50,22 +60,19 @@ protected:
             fresh -= cmd;
         TView::setCommands(fresh);
         clearHistory();
-        setFreeHeapOverride(std::int64_t{1} << 30);
         app = std::make_unique<TestApp>();
-        drawBanner(12);
-        recordErrors();
+        app->recorded = &errors;
+        setFreeMemory(std::int64_t{1} << 30);
+        app->drawBanner(12);
     }
-    ~AppTest() override {
-        app.reset();
-        setErrorReporter({});
-        setFreeHeapOverride(std::nullopt);
-        diagnosticMode = false;
-    }
+    ~AppTest() override { app.reset(); }
 
-    // Error boxes become entries of `errors`; the box itself is tested apart.
-    void recordErrors() {
-        setErrorReporter([this](std::string_view text) { errors.emplace_back(text); });
+    // Fixes the application's free-memory figure and takes it, as its idle passes do.
+    void setFreeMemory(std::int64_t figure) {
+        app->memory().fix(figure);
+        app->heapView->update();
     }
+    BrowserWindow* currentWindow() const { return app->currentWindow(); }
 
     void run() { driver.pump(*app); }
     void command(std::uint16_t cmd) {
@@ -105,7 +112,7 @@ protected:
     static std::string fixture(const std::string& name) { return std::string(BREVANT_FIXTURES) + "/" + name; }
     static std::string example(const std::string& name) { return std::string(BREVANT_EXAMPLES) + "/" + name; }
 
+    std::vector<std::string> errors;
     SnapshotDriver driver;
     std::unique_ptr<TestApp> app;
-    std::vector<std::string> errors;
 };

@@ -45,7 +45,7 @@ TEST_F(FileCommandsTest, SaveAsksForANameOnceThenWritesWithoutDialog) {
     std::string target = (dir / "shop.brv").string();
     commandWithDialog(cmSave, target);
     ASSERT_TRUE(fs::exists(target));
-    EXPECT_EQ(currentWindow->fileName, target);
+    EXPECT_EQ(currentWindow()->fileName, target);
 
     fs::remove(target);
     EXPECT_FALSE(screenShows({"Save As"}, [&] { command(cmSave); }));
@@ -54,7 +54,7 @@ TEST_F(FileCommandsTest, SaveAsksForANameOnceThenWritesWithoutDialog) {
     // Save as asks again even with a name; cancelling keeps the old name and writes nothing.
     fs::remove(target);
     EXPECT_TRUE(screenShows({"Save As"}, [&] { commandWithDialog(cmSaveAs, "other.brv", kbEsc); }));
-    EXPECT_EQ(currentWindow->fileName, target);
+    EXPECT_EQ(currentWindow()->fileName, target);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(errors.empty());
 }
@@ -63,10 +63,10 @@ TEST_F(FileCommandsTest, SaveAsksForANameOnceThenWritesWithoutDialog) {
 TEST_F(FileCommandsTest, FailedSaveKeepsTheName) {
     app->newWindow();
     std::string target = (dir / "missing" / "shop.brv").string();
-    *currentFileName = target;
+    currentWindow()->fileName = target;
     command(cmSave);
     EXPECT_EQ(errors, std::vector<std::string>{"Unable to Save the file"});
-    EXPECT_EQ(currentWindow->fileName, target);
+    EXPECT_EQ(currentWindow()->fileName, target);
     EXPECT_EQ(windows().size(), 1u);
 }
 
@@ -78,7 +78,7 @@ TEST_F(FileCommandsTest, OpenLoadsIntoANewWindowThatAsksForANameOnSave) {
 
     commandWithDialog(cmOpenDatabase, target);
     ASSERT_EQ(windows().size(), 2u);
-    BrowserWindow* loaded = currentWindow;
+    BrowserWindow* loaded = currentWindow();
     EXPECT_NE(loaded, first);
     EXPECT_EQ(loaded->number, 2);
     EXPECT_EQ(loaded->title, "Xref Data Base");
@@ -103,17 +103,15 @@ TEST_F(FileCommandsTest, OpenWarnsAboutANewerSource) {
 
 TEST_F(FileCommandsTest, OpenFailuresLeaveTheNewWindowOpen) {
     app->openDatabaseFile((dir / "none.brv").string());
-    setFreeHeapOverride(9999);
-    updateFreeHeap();
+    setFreeMemory(9999);
     app->openDatabaseFile((dir / "none.brv").string());
     EXPECT_EQ(errors, (std::vector<std::string>{"Unable to Open the file.",
                                                 "Not enought memory to retrieve the file."}));
     EXPECT_EQ(windows().size(), 2u);
-    EXPECT_EQ(loadProgress, nullptr);
 }
 
 TEST_F(FileCommandsTest, DiagnosticModeWritesTheIdentifierCountAfterOpenEvenWhenCancelled) {
-    diagnosticMode = true;
+    app->processArguments({"-md"});
     app->newWindow();
     app->addSourceFile(source); // stock, price
     commandWithDialog(cmOpenDatabase, "", kbEsc);
@@ -121,14 +119,40 @@ TEST_F(FileCommandsTest, DiagnosticModeWritesTheIdentifierCountAfterOpenEvenWhen
     EXPECT_EQ(text(40, 0, 23), bannerText);
 }
 
+TEST_F(FileCommandsTest, DiagnosticModeRefreshesTheFreeMemoryFigureOnEveryLineOfAScan) {
+    std::string path = (dir / "d.c").string();
+    std::ofstream(path) << "x;\ny;\n";
+    app->processArguments({"-md"});
+    app->newWindow();
+    int refreshes = 0;
+    std::int64_t figure = 1 << 20;
+    app->memory().fix(figure);
+    // Each refresh finds a new figure, so each is heard.
+    app->memory().setListener([&](std::int64_t) {
+        ++refreshes;
+        app->memory().fix(++figure);
+    });
+    app->addSourceFile(path);
+    app->memory().setListener({});
+    // Four newline deliveries, plus the refresh when the file ends.
+    EXPECT_EQ(refreshes, 5);
+}
+
+TEST_F(FileCommandsTest, AltDWritesTheIdentifierCountOnTheTopLine) {
+    app->newWindow();
+    app->addSourceFile(source); // stock, price
+    driver.postKey(kbAltD);
+    run();
+    EXPECT_EQ(text(30, 0, 3), "2  ");
+}
+
 TEST_F(FileCommandsTest, AddNewSourceMakesAWindowWhenNoneExistsAndCancelMakesNone) {
     commandWithDialog(cmAddSource, source, kbEsc);
     EXPECT_TRUE(windows().empty());
     commandWithDialog(cmAddSource, source);
     ASSERT_EQ(windows().size(), 1u);
-    EXPECT_EQ(currentWindow->number, 1);
-    EXPECT_EQ(currentDatabase->files->getCount(), 1);
-    EXPECT_EQ(scanProgress, nullptr);
+    EXPECT_EQ(currentWindow()->number, 1);
+    EXPECT_EQ(currentWindow()->database.fileCount(), 1u);
 }
 
 TEST_F(FileCommandsTest, AddSourceThatCannotBeOpenedKeepsTheWindow) {
@@ -137,7 +161,7 @@ TEST_F(FileCommandsTest, AddSourceThatCannotBeOpenedKeepsTheWindow) {
     EXPECT_EQ(errors,
               std::vector<std::string>{"Unable to open input file " + (dir / "none.c").string() + "\n"});
     EXPECT_EQ(windows().size(), 1u);
-    EXPECT_EQ(currentDatabase->files->getCount(), 1);
+    EXPECT_EQ(currentWindow()->database.fileCount(), 1u);
 }
 
 TEST_F(FileCommandsTest, RefusedDialogsShowTheLowMemoryMessageAndDoNothingMore) {
@@ -154,13 +178,13 @@ TEST_F(FileCommandsTest, CommandsActOnTheWindowThatLastReceivedTheFocus) {
     BrowserWindow* second = app->newWindow();
     driver.postKey(kbAlt1);
     run();
-    ASSERT_EQ(currentWindow, first);
+    ASSERT_EQ(currentWindow(), first);
 
     commandWithDialog(cmAddSource, source);
     std::string target = (dir / "first.brv").string();
     commandWithDialog(cmSave, target);
-    EXPECT_EQ(first->database.files->getCount(), 1);
-    EXPECT_EQ(second->database.files->getCount(), 0);
+    EXPECT_EQ(first->database.fileCount(), 1u);
+    EXPECT_EQ(second->database.fileCount(), 0u);
     EXPECT_EQ(first->fileName, target);
     EXPECT_TRUE(second->fileName.empty());
     EXPECT_TRUE(fs::exists(target));
@@ -197,9 +221,8 @@ TEST_F(FileCommandsTest, ScanWithTooLittleMemoryEndsTheProgram) {
     app->newWindow();
     EXPECT_EXIT(
         {
-            setErrorReporter({});
-            setFreeHeapOverride(7499);
-            updateFreeHeap();
+            app->echo = true;
+            setFreeMemory(7499);
             app->addSourceFile(source);
         },
         ::testing::ExitedWithCode(1), "Out of memory");

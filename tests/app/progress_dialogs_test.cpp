@@ -1,5 +1,5 @@
 // The scanning and loading dialogs: their fixed texts, the 50-line steps and the percentages.
-#include "scan/progress_dialogs.h"
+#include "app/progress_dialogs.h"
 
 #include <fstream>
 #include <map>
@@ -30,7 +30,7 @@ TEST_F(ProgressDialogTest, ScanDialogShowsItsLabelsAndNoNumbersBeforeLineFifty) 
     ScanProgressDialog dialog("inventory.c");
     deskTop->insert(&dialog);
     dialog.showLabels();
-    dialog.showCounts(49, 7, 30);
+    dialog.lineScanned({49, 7, 30}, currentWindow()->database);
     EXPECT_EQ(text(15 + 4, scanTop + 4, 17), "Number of Lines: ");
     for (int r : {4, 5, 6})
         EXPECT_EQ(scanCell(30, r, 18), std::string(18, ' ')) << r;
@@ -42,8 +42,8 @@ TEST_F(ProgressDialogTest, ScanDialogShowsItsLabelsAndNoNumbersBeforeLineFifty) 
 }
 
 TEST_F(ProgressDialogTest, ScanDialogChangesEveryFiftyLinesWithFileAndTotalColumns) {
-    currentDatabase->totalLines = 300;
-    currentDatabase->totalReferences = 1000;
+    currentWindow()->database.totalLines = 300;
+    currentWindow()->database.totalReferences = 1000;
     ScanProgressDialog dialog("second.c");
     deskTop->insert(&dialog);
     dialog.showLabels();
@@ -59,7 +59,7 @@ TEST_F(ProgressDialogTest, ScanDialogChangesEveryFiftyLinesWithFileAndTotalColum
         {100, 6, 70002, "100", "400"},
     };
     for (const Step& s : steps) {
-        dialog.showCounts(s.line, s.tokens, s.references);
+        dialog.lineScanned({s.line, s.tokens, s.references}, currentWindow()->database);
         SCOPED_TRACE(s.line);
         EXPECT_EQ(scanCell(30, 4, 3), padded(s.fileLine, 3));
         EXPECT_EQ(scanCell(40, 4, 3), s.totalLine);
@@ -77,7 +77,7 @@ TEST_F(ProgressDialogTest, LoadDialogShowsPercentagesLeftOfItsCaption) {
     dialog.showCaption();
     EXPECT_EQ(text(15 + 20, loadTop + 4, 18), "percent completed.");
     for (int percent : {0, 10, 90}) {
-        dialog.showPercent(percent);
+        dialog.percentRead(percent);
         EXPECT_EQ(text(15 + 14, loadTop + 4, 2), padded(std::to_string(percent), 2));
     }
     dialog.drawView();
@@ -112,9 +112,8 @@ TEST_F(ProgressDialogTest, ScanOfAFileShowsFiftyThenHundredLinesWhileItRuns) {
     EXPECT_TRUE(seen.count("50 "));
     EXPECT_TRUE(seen.count("100"));
     EXPECT_FALSE(seen.count("130"));
-    EXPECT_EQ(scanProgress, nullptr);
     EXPECT_EQ(row(scanTop).find("lines130.c"), std::string::npos);
-    EXPECT_EQ(currentDatabase->totalLines, 130u);
+    EXPECT_EQ(currentWindow()->database.totalLines, 130u);
 }
 
 } // namespace
@@ -131,7 +130,7 @@ TEST_F(ProgressDialogTest, LoadOfADatabaseShowsItsPercentagesWhileItRuns) {
             out << "int id" << i << ";\n";
     }
     app->addSourceFile(source);
-    *currentFileName = database;
+    currentWindow()->fileName = database;
     command(cmSave);
     ASSERT_TRUE(errors.empty());
 
@@ -147,8 +146,7 @@ TEST_F(ProgressDialogTest, LoadOfADatabaseShowsItsPercentagesWhileItRuns) {
         expected.insert(padded(std::to_string(percent), 2));
     for (const std::string& percent : expected)
         EXPECT_TRUE(seen.count(percent)) << percent;
-    EXPECT_EQ(loadProgress, nullptr);
-    EXPECT_EQ(currentDatabase->identifierCount(), 1000u);
+    EXPECT_EQ(currentWindow()->database.identifierCount(), 1000u);
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "app_fixture.h"
-#include "scan/scan_driver.h"
 #include "xref/database_file.h"
+#include "xref/scan_driver.h"
 
 namespace {
 
@@ -37,16 +37,8 @@ protected:
         fs::create_directories(dir / "empty");
 
         XrefDatabase database;
-        database.makeCurrent();
-        currentDatabase = &database;
-        assumeFreeHeap();
-        scanSourceFile((dir / "c.c").string());
-        ASSERT_TRUE(saveDatabaseFile(database, (dir / "c.brv").string()));
-        currentDatabase = nullptr;
-    }
-    static void assumeFreeHeap() {
-        setFreeHeapOverride(std::int64_t{1} << 30);
-        updateFreeHeap();
+        ASSERT_FALSE(scanSourceFile(database, (dir / "c.c").string()));
+        ASSERT_FALSE(saveDatabaseFile(database, (dir / "c.brv").string()));
     }
 
     static std::string resolve(const std::string& argument) {
@@ -69,10 +61,10 @@ fs::path StartupTest::dir;
 
 std::string filesOf(BrowserWindow* window) {
     std::string names;
-    SourceFileList* files = window->database.files;
-    for (ccIndex i = 0; i < files->getCount(); ++i) {
+    const SourceFileList& files = window->database.files;
+    for (std::uint32_t i = 0; i < files.count(); ++i) {
         if (!names.empty()) names += ' ';
-        names += files->entry(i)->baseName;
+        names += files.entry(i)->baseName;
     }
     return names;
 }
@@ -100,7 +92,7 @@ TEST_P(StartupTest, CommandLine) {
     for (const std::string& error : errors)
         shownErrors.push_back(unresolve(error));
     EXPECT_EQ(shownErrors, c.errors);
-    EXPECT_EQ(diagnosticMode, c.diagnostic);
+    EXPECT_EQ(app->diagnosticMode(), c.diagnostic);
     EXPECT_EQ(aboutShown, c.about);
 }
 

@@ -20,21 +20,21 @@ TEST_F(XrefAppTest, TopAndBottomLines) {
 }
 
 TEST_F(XrefAppTest, FreeMemoryFigureRedrawsOnlyWhenItChanges) {
-    setFreeHeapOverride(123456);
+    setFreeMemory(123456);
     run(); // the idle pass updates the figure
     EXPECT_EQ(text(67, 24, 13), "      123456 ");
-    EXPECT_EQ(lastFreeHeap, 123456);
+    EXPECT_EQ(app->memory().figure(), 123456);
 
     const TScreenCell mark{'#', 0x70}; // a redraw would wipe it
     TScreen::buffer.write(67, 24, 1, &mark);
     std::string marked = text(67, 24, 13);
-    heapView->update();
+    app->heapView->update();
     EXPECT_EQ(text(67, 24, 13), marked);
 
-    setFreeHeapOverride(7);
-    heapView->update();
+    setFreeMemory(7);
+    app->heapView->update();
     EXPECT_EQ(text(67, 24, 13), "           7 ");
-    EXPECT_EQ(lastFreeHeap, 7);
+    EXPECT_EQ(app->memory().figure(), 7);
 }
 
 TEST_F(XrefAppTest, MenuTree) {
@@ -61,7 +61,8 @@ TEST_F(XrefAppTest, WindowCommandsAreDimmedWithoutAWindowButNotTheProgramsOwn) {
     run();
     for (std::uint16_t cmd : {cmClose, cmZoom, cmNext})
         EXPECT_FALSE(TView::commandEnabled(cmd)) << cmd;
-    for (std::uint16_t cmd : {cmSave, cmSaveAs, cmExitOutRef, cmNewDatabase, cmOpenDatabase})
+    for (std::uint16_t cmd : std::initializer_list<std::uint16_t>{cmSave, cmSaveAs, cmExitOutRef, cmNewDatabase,
+                                                                  cmOpenDatabase})
         EXPECT_TRUE(TView::commandEnabled(cmd)) << cmd;
     std::size_t close = row(24).find("Alt-F3 Close"), save = row(24).find("F2 Save");
     ASSERT_NE(close, std::string::npos);
@@ -83,16 +84,16 @@ TEST_F(XrefAppTest, HelpAndExitOutRefWithoutAWindowDoNothing) {
 
 TEST_F(XrefAppTest, WindowNumbersAreNeverReused) {
     command(cmNewDatabase);
-    EXPECT_EQ(currentWindow->number, 1);
-    EXPECT_EQ(currentWindow->title, "Xref Data Base");
-    EXPECT_EQ(currentWindow->getBounds(), TRect(0, 0, 80, 23));
+    EXPECT_EQ(currentWindow()->number, 1);
+    EXPECT_EQ(currentWindow()->title, "Xref Data Base");
+    EXPECT_EQ(currentWindow()->getBounds(), TRect(0, 0, 80, 23));
     command(cmClose);
     EXPECT_TRUE(windows().empty());
     command(cmNewDatabase);
-    EXPECT_EQ(currentWindow->number, 2);
+    EXPECT_EQ(currentWindow()->number, 2);
     command(cmNewDatabase);
-    EXPECT_EQ(currentWindow->number, 3);
-    EXPECT_EQ(lastWindowNumber, 3u);
+    EXPECT_EQ(currentWindow()->number, 3);
+    EXPECT_EQ(app->lastWindowNumber(), 3u);
 }
 
 TEST_F(XrefAppTest, AboutBoxShowsNameAndVersionCentred) {
@@ -106,12 +107,11 @@ TEST_F(XrefAppTest, OutOfMemoryShowsTheFrameworksMessage) {
     EXPECT_EQ(errors, std::vector<std::string>{"Not enough memory available to complete operation."});
 }
 
-// The reporter XrefApp installs is a modal error box with the text.
+// Failures are shown in a modal error box with the text.
 TEST_F(XrefAppTest, ErrorsAppearInAnErrorBox) {
-    app.reset();
-    app = std::make_unique<TestApp>();
-    EXPECT_TRUE(
-        screenShows({"Error", "Unable to Save the file", "OK"}, [] { errorBox("Unable to Save the file"); }));
+    app->recorded = nullptr;
+    EXPECT_TRUE(screenShows({"Error", "Unable to Save the file", "OK"},
+                            [this] { app->errorBox("Unable to Save the file"); }));
 }
 
 TEST_F(XrefAppTest, BannerOutlivesAMenu) {
@@ -125,7 +125,7 @@ TEST_F(XrefAppTest, BannerOutlivesAMenu) {
 TEST_F(XrefAppTest, TopLineViewsFollowATerminalResize) {
     driver.resizeTerminal(100, 25);
     run();
-    EXPECT_EQ(heapView->origin, (TPoint{87, 24}));
+    EXPECT_EQ(app->heapView->origin, (TPoint{87, 24}));
     EXPECT_EQ(text(87, 24, 13), "  1073741824 ");
     EXPECT_EQ(text(60, 0, 23), "Brevant Cross Reference");
 }
@@ -144,9 +144,9 @@ TEST_F(TallScreenTest, VgaModeTwiceReturnsAndKeepsTheIndicatorInTheCorner) {
         SCOPED_TRACE(height);
         EXPECT_EQ(app->size.y, height);
         // Windows keep their size and place.
-        ASSERT_NE(currentWindow, nullptr);
-        EXPECT_EQ(currentWindow->getBounds(), TRect(0, 0, 80, 23));
-        EXPECT_EQ(heapView->origin, (TPoint{67, height - 1}));
+        ASSERT_NE(currentWindow(), nullptr);
+        EXPECT_EQ(currentWindow()->getBounds(), TRect(0, 0, 80, 23));
+        EXPECT_EQ(app->heapView->origin, (TPoint{67, height - 1}));
         EXPECT_EQ(text(67, height - 1, 13), "  1073741824 ");
         EXPECT_EQ(text(40, 0, 23), "Brevant Cross Reference");
         EXPECT_TRUE(row(height - 1).find("Alt-X Exit") != std::string::npos);
@@ -154,7 +154,7 @@ TEST_F(TallScreenTest, VgaModeTwiceReturnsAndKeepsTheIndicatorInTheCorner) {
 }
 
 TEST_F(TallScreenTest, VgaModeDropsACountWrittenOnTheBanner) {
-    writeTopLineText("12345");
+    app->writeTopLineText("12345");
     EXPECT_EQ(text(30, 0, 5), "12345");
     command(cmVideoMode);
     EXPECT_EQ(text(30, 0, 5), "     ");

@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "ample_free_heap.h"
-#include "app/app_commands.h"
-#include "app/services.h"
 #include "browser/browser_window.h"
 #include "browser/history_list_box.h"
 #include "browser/identifier_list_box.h"
 #include "browser/reference_list_box.h"
-#include "scan/scan_driver.h"
+#include "browser/test_window_host.h"
 #include "tv/group.h"
 #include "tv/identity_palette_group.h"
 #include "tv/headless_driver.h"
 #include "tv/screen.h"
 #include "viewer/file_viewer.h"
+#include "xref/scan_driver.h"
 
 // Stands where the desktop stands: below the menu bar, above the status line.
 class TestDesk : public IdentityPaletteGroup {
@@ -31,18 +29,13 @@ public:
 class BrowserTest : public ::testing::Test {
 protected:
     explicit BrowserTest(int rows = 25) : driver(80, rows), desk(TRect(0, 1, 80, rows - 1)) {
-        assumeAmpleFreeHeap();
-        diagnosticMode = false;
         folder = std::filesystem::temp_directory_path() /
                  ("browser_test_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
-        setErrorReporter([this](std::string_view text) { errors.emplace_back(text); });
     }
     ~BrowserTest() override {
         desk.shutDown();
-        setErrorReporter({});
-        diagnosticMode = false;
         std::filesystem::remove_all(folder);
     }
 
@@ -55,14 +48,20 @@ protected:
     // A window as the file commands make one: in front, focused, the sources scanned into it, then
     // cmDatabaseChanged sent to the desktop.
     BrowserWindow* openWindow(const std::vector<std::string>& sources = {}) {
-        auto* window = new BrowserWindow(TRect(0, 0, 80, 23), "Xref Data Base", ++lastNumber);
+        auto* window = new BrowserWindow(TRect(0, 0, 80, 23), "Xref Data Base", ++lastNumber, host);
         desk.insert(window);
         window->select();
         for (const auto& source : sources)
-            scanSourceFile(source);
+            scan(*window, source);
         message(&desk, evCommand, cmDatabaseChanged, nullptr);
         desk.redraw();
         return window;
+    }
+
+    // Scans a source into the window's database; a failure's message lands in the host's errors.
+    void scan(BrowserWindow& window, const std::string& source) {
+        if (auto failure = scanSourceFile(window.database, source, {nullptr, &host.gauge}))
+            host.errors.push_back(failure->message);
     }
 
     void key(uint16_t keyCode) {
@@ -88,9 +87,10 @@ protected:
     }
     static std::string focusedText(TListViewer& pane) { return pane.getText(pane.focused, 200); }
 
+    TestWindowHost host;
     HeadlessDriver driver;
     TestDesk desk;
     std::filesystem::path folder;
-    std::vector<std::string> errors;
+    std::vector<std::string>& errors = host.errors;
     int16_t lastNumber = 0;
 };

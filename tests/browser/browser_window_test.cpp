@@ -6,7 +6,6 @@
 
 #include "tv/scrollbar.h"
 #include "viewer/cached_file.h"
-#include "viewer/source_text_cache.h"
 #include "xref/database_file.h"
 
 namespace {
@@ -102,55 +101,43 @@ TEST_F(TallBrowserTest, EnlargingGrowsOnlyTheViewer) {
 TEST_F(BrowserTest, TheFocusedWindowIsCurrentAndSavesItsOwnDatabase) {
     BrowserWindow* first = openWindow({writeSource("first.c", "int alpha;\n")});
     BrowserWindow* second = openWindow({writeSource("second.c", "int beta;\n")});
-    EXPECT_EQ(windowCount, 2);
-    EXPECT_EQ(currentWindow, second);
-    EXPECT_EQ(currentDatabase, &second->database);
+    EXPECT_EQ(host.current, second);
     // The list panes of the window behind keep their scroll bars.
     EXPECT_TRUE(first->historyPane->vScrollBar->getState(sfVisible));
 
     // The second window slides down, so the first shows above it; a click there brings it forward.
     second->moveTo(0, 4);
     press(*first, 30, 2, mbLeftButton);
-    EXPECT_EQ(currentWindow, first);
-    EXPECT_EQ(currentFileName, &first->fileName);
-    EXPECT_EQ(currentFileList, first->database.files);
-    // Its viewer's file is the cache's current entry again.
-    const CachedFile* shown = sourceTextCache.entryAt(sourceTextCache.current);
+    EXPECT_EQ(host.current, first);
+    // Each viewer draws its own file.
+    const CachedFile* shown = first->viewer->cache.entryAt(first->viewer->cache.current);
     ASSERT_NE(shown, nullptr);
-    EXPECT_STREQ(shown->name, first->database.files->entry(0)->name);
+    EXPECT_EQ(shown->name, first->database.files.entry(0)->name);
 
-    *currentFileName = (folder / "saved.brv").string();
+    first->fileName = (folder / "saved.brv").string();
     message(&desk, evCommand, cmSaveDatabase, nullptr);
     XrefDatabase loaded;
-    loaded.makeCurrent();
-    ASSERT_TRUE(loadDatabaseFile(loaded, first->fileName));
-    ASSERT_EQ(loaded.getCount(), 1);
+    ASSERT_FALSE(loadDatabaseFile(loaded, first->fileName));
+    ASSERT_EQ(loaded.identifierCount(), 1u);
     EXPECT_STREQ(loaded.entry(0)->name, "alpha");
     EXPECT_TRUE(second->fileName.empty());
 }
 
-TEST_F(BrowserTest, ClosingWindowsClearsTheCurrentOneAndTheCache) {
+TEST_F(BrowserTest, ClosingWindowsTellsTheHostAndClearsTheCurrentOne) {
     BrowserWindow* first = openWindow({writeSource("first.c", "int alpha;\n")});
     BrowserWindow* second = openWindow({writeSource("second.c", "int beta;\n")});
-    ASSERT_NE(sourceTextCache.currentLines(), nullptr);
-    const char* secondName = second->database.files->entry(0)->name;
-
     second->close();
-    EXPECT_EQ(windowCount, 1);
-    // The cache keeps nothing that points into the closed window's database.
-    for (int slot = 0; slot < SourceTextCache::slotCount; ++slot) {
-        const CachedFile* entry = sourceTextCache.entryAt(slot);
-        EXPECT_TRUE(entry == nullptr || entry->name != secondName);
-    }
-    EXPECT_NE(currentWindow, second);
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_NE(host.current, second);
     first->select();
-    EXPECT_EQ(currentWindow, first);
+    EXPECT_EQ(host.current, first);
+    // The viewer of the window left still reads its own file.
+    first->viewer->drawView();
+    EXPECT_EQ(driver.text(1, 10, 10), "int alpha;");
 
     first->close();
-    EXPECT_EQ(windowCount, 0);
-    EXPECT_EQ(currentWindow, nullptr);
-    for (int slot = 0; slot < SourceTextCache::slotCount; ++slot)
-        EXPECT_EQ(sourceTextCache.entryAt(slot), nullptr);
+    EXPECT_EQ(host.closed, 2);
+    EXPECT_EQ(host.current, nullptr);
 }
 
 TEST_F(BrowserTest, SaveFailureIsReportedAndTheWindowStays) {
@@ -158,8 +145,8 @@ TEST_F(BrowserTest, SaveFailureIsReportedAndTheWindowStays) {
     w->fileName = (folder / "no such folder" / "x.brv").string();
     message(&desk, evCommand, cmSaveDatabase, nullptr);
     EXPECT_EQ(errors, std::vector<std::string>{"Unable to Save the file"});
-    EXPECT_EQ(windowCount, 1);
-    EXPECT_EQ(w->database.getCount(), 2);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(w->database.identifierCount(), 2u);
 }
 
 TEST_F(BrowserTest, RetrieveChecksMemoryThenTheFile) {
@@ -182,47 +169,40 @@ TEST_F(BrowserTest, RetrieveChecksMemoryThenTheFile) {
         SCOPED_TRACE(c.file + " at " + std::to_string(c.freeHeap));
         errors.clear();
         BrowserWindow* w = openWindow();
-        setFreeHeapOverride(c.freeHeap);
-        updateFreeHeap();
-        EXPECT_EQ(w->retrieveDatabase((folder / c.file).string()), c.loaded);
-        assumeAmpleFreeHeap();
+        host.gauge.fix(c.freeHeap);
+        host.gauge.refresh();
+        EXPECT_EQ(w->retrieveDatabase((folder / c.file).string(), nullptr), c.loaded);
         EXPECT_EQ(errors, c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
-        EXPECT_EQ(w->database.getCount(), c.loaded ? 2 : 0);
+        EXPECT_EQ(w->database.identifierCount(), c.loaded ? 2u : 0u);
         EXPECT_TRUE(w->fileName.empty());
     }
 }
 
 TEST_F(BrowserTest, HelpInAnyPaneShowsTheHelpText) {
     BrowserWindow* w = openWindow({writeSource("main.c", mainSource)});
-    helpMode = false;
     key(kbTab);
     driver.postCommand(cmHelp);
     driver.pump(desk);
-    EXPECT_TRUE(helpMode);
+    EXPECT_TRUE(host.help.on);
     EXPECT_EQ(w->current, w->referencePane);
 }
 
-// Exit Out Ref ends the process, so it runs in a child; the child writes its standard output to a file.
+// Exit Out Ref: the window hands the ending to its host, which has it write the listing.
 class ExitOutRefTest : public BrowserTest {
 protected:
     std::string listingOf(const std::vector<std::string>& sources, int downs) {
-        const std::string out = (folder / "listing.txt").string();
-        EXPECT_EXIT(
-            {
-                BrowserWindow* w = openWindow(sources);
-                for (int i = 0; i < downs; ++i)
-                    key(kbDown);
-                if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(9);
-                message(w, evCommand, cmExitOutRef, nullptr);
-                std::_Exit(8);
-            },
-            ::testing::ExitedWithCode(0), "");
-        std::ifstream in(out);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        BrowserWindow* w = openWindow(sources);
+        for (int i = 0; i < downs; ++i)
+            key(kbDown);
+        message(w, evCommand, cmExitOutRef, nullptr);
+        EXPECT_EQ(host.outRefWindow, w);
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(w->writeOutRef());
+        return ::testing::internal::GetCapturedStdout();
     }
 };
 
-TEST_F(ExitOutRefTest, WritesTheFocusedIdentifiersListingAndEndsWithZero) {
+TEST_F(ExitOutRefTest, WritesTheFocusedIdentifiersListing) {
     const std::string path = writeSource("main.c", mainSource);
     const std::string expected = "File " + path + ":\n1      count\nFile " + path + ":\n4      count\nFile " +
                                  path + ":\n4      count\nFile " + path + ":\n5      count\n";
@@ -231,15 +211,4 @@ TEST_F(ExitOutRefTest, WritesTheFocusedIdentifiersListingAndEndsWithZero) {
 
 TEST_F(ExitOutRefTest, AnEmptyDatabaseWritesNothing) {
     EXPECT_EQ(listingOf({}, 0), "");
-}
-
-TEST_F(ExitOutRefTest, AListingThatCannotBeWrittenEndsWithAnError) {
-    const std::string path = writeSource("main.c", mainSource);
-    EXPECT_EXIT(
-        {
-            BrowserWindow* w = openWindow({path});
-            if (!std::freopen("/dev/full", "w", stdout)) std::_Exit(9);
-            message(w, evCommand, cmExitOutRef, nullptr);
-        },
-        ::testing::ExitedWithCode(2), "");
 }

@@ -1,9 +1,7 @@
 // The identifier, reference and history panes of a database window on a scanned database.
 #include "browser_fixture.h"
 
-#include <cstring>
-
-#include "app/xref_app.h"
+#include <string>
 
 namespace {
 
@@ -12,11 +10,6 @@ const char* const mainSource =
     "int count;\nint Main(void)\n{\n    count = count + 1;\n    return count;\n}\n";
 const char* const utilSource = "/* count */\nextern int count;\n";
 
-char* heapWord(const char* word) {
-    char* copy = new char[std::strlen(word) + 1];
-    std::strcpy(copy, word);
-    return copy;
-}
 
 } // namespace
 
@@ -59,11 +52,13 @@ TEST_F(PanesTest, WordQueriesFindExactNamesOnly) {
     BrowserWindow* w = openCountWindow();
     ASSERT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Main", "count"}));
 
-    message(w, evBroadcast, cmFindIdentifier, heapWord("main"));
+    std::string main = "main";
+    message(w, evBroadcast, cmFindIdentifier, &main);
     EXPECT_EQ(w->identifierPane->focused, 0);
     EXPECT_EQ(w->historyPane->range, 0);
 
-    message(w, evBroadcast, cmFindAndRemember, heapWord("count"));
+    std::string count = "count";
+    message(w, evBroadcast, cmFindAndRemember, &count);
     EXPECT_EQ(focusedText(*w->identifierPane), "count");
     EXPECT_EQ(w->referencePane->focused, 0);
     EXPECT_EQ(rows(*w->referencePane), (std::vector<std::string>{"main.c : 1", "main.c : 4", "main.c : 4",
@@ -75,17 +70,12 @@ TEST_F(PanesTest, WordQueriesFindExactNamesOnly) {
 
 TEST_F(PanesTest, AltDShowsTheIdentifierCount) {
     openCountWindow();
-    // Stands in for the banner area of the top line, in front of the window.
-    auto* banner = new TView(TRect(30, 0, 80, 1));
-    desk.insert(banner);
-    bannerView = banner;
     key(kbAltD);
-    bannerView = nullptr;
-    EXPECT_EQ(driver.text(30, 1, 3), "2  ");
+    EXPECT_EQ(host.topLine, "2");
 }
 
 TEST_F(PanesTest, DiagnosticModeAddsReferenceCounts) {
-    diagnosticMode = true;
+    host.diagnostic = true;
     BrowserWindow* w = openCountWindow();
     EXPECT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Main : 1", "count : 5"}));
     key(kbDown);
@@ -195,7 +185,7 @@ TEST_F(PanesTest, EntriesBeyondTheDatabaseShowNothingAndFocusNothing) {
 TEST_F(PanesTest, AddingSourcesReloadsTheListWhicheverPaneHasTheFocus) {
     BrowserWindow* w = openWindow({writeSource("main.c", mainSource)});
     key(kbTab);
-    scanSourceFile(writeSource("more.c", "int extra;\n"));
+    scan(*w, writeSource("more.c", "int extra;\n"));
     message(&desk, evCommand, cmDatabaseChanged, nullptr);
     EXPECT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Main", "count", "extra"}));
     EXPECT_EQ(w->identifierPane->focused, 0);

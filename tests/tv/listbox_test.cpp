@@ -5,6 +5,7 @@
 
 #include "tv/collections.h"
 #include "tv/listbox.h"
+#include "tv/listmodel.h"
 #include "tv/scrollbar.h"
 #include "widget_fixture.h"
 
@@ -39,7 +40,7 @@ protected:
         root.insert(bar);
         root.insert(box);
         root.insert(spy = new BroadcastSpy);
-        box->newList(strings.get());
+        box->newList(&rows);
         box->select();
         activate();
     }
@@ -52,6 +53,7 @@ protected:
 
     std::unique_ptr<TStringCollection> strings{
         makeStrings({"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf"})};
+    TStringListModel rows{strings.get()};
     TScrollBar* bar;
     TListBox* box;
     BroadcastSpy* spy;
@@ -138,14 +140,15 @@ TEST_F(ListBoxTest, EmptyAndReplacedLists) {
     EXPECT_EQ(box->focused, 0);
 
     std::unique_ptr<TStringCollection> other(makeStrings({"x", "y"}));
-    TListBoxRec rec{other.get(), 1};
+    TStringListModel otherRows(other.get());
+    TListBoxRec rec{&otherRows, 1};
     box->setData(&rec);
     TListBoxRec back;
     box->getData(&back);
-    EXPECT_EQ(back.items, other.get());
+    EXPECT_EQ(back.items, &otherRows);
     EXPECT_EQ(back.selection, 1);
     EXPECT_EQ(box->getText(0, 10), "x");
-    box->newList(strings.get());
+    box->newList(&rows);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "tv/collections.h"
 #include "tv/scrollbar.h"
+#include "tv/listmodel.h"
 #include "tv/sortedlistbox.h"
 #include "widget_fixture.h"
 
@@ -20,7 +21,7 @@ protected:
         }
         box = new TSortedListBox(TRect(0, 0, 12, 3), 1, nullptr);
         root.insert(box);
-        box->newList(names.get());
+        box->newList(&rows);
         box->select();
         activate();
     }
@@ -36,6 +37,7 @@ protected:
     }
 
     std::unique_ptr<TStringCollection> names = std::make_unique<TStringCollection>(4, 4);
+    TSortedStringListModel rows{names.get()};
     TSortedListBox* box;
 };
 

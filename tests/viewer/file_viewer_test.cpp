@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_commands.h"
 #include "tv/group.h"
 #include "tv/headless_driver.h"
 #include "tv/screen.h"
@@ -23,7 +22,7 @@ using namespace viewertest;
 constexpr uint8_t normalAttr = 19; // the roots below map palette index i to attribute i
 constexpr uint8_t markedAttr = 7;
 
-// Takes the word queries that reach the window, as the identifier pane does, and frees the words.
+// Takes the word queries that reach the window, as the identifier pane does.
 class QueryRecorder : public TView {
 public:
     QueryRecorder() : TView(TRect(0, 0, 0, 0)) { eventMask |= evBroadcast; }
@@ -31,9 +30,8 @@ public:
         if (event.what != evBroadcast) return;
         uint16_t command = event.message.command;
         if (command != cmFindIdentifier && command != cmFindAndRemember) return;
-        char* word = static_cast<char*>(event.message.infoPtr);
-        queries.push_back((command == cmFindAndRemember ? "remember " : "find ") + std::string(word));
-        delete[] word;
+        const auto* word = static_cast<const std::string*>(event.message.infoPtr);
+        queries.push_back((command == cmFindAndRemember ? "remember " : "find ") + *word);
     }
     std::vector<std::string> queries;
 };
@@ -41,11 +39,12 @@ public:
 // The viewer's corner of a database window: the viewer at (1,y+1) with its two post-process bars.
 class ViewerFrame : public TGroup {
 public:
-    ViewerFrame(int top, int width, int height) : TGroup(TRect(0, top, width + 3, top + height + 2)) {
+    ViewerFrame(int top, int width, int height, HelpMode& help)
+        : TGroup(TRect(0, top, width + 3, top + height + 2)) {
         options |= ofSelectable;
         auto* hBar = new TScrollBar(TRect(1, height + 1, width + 1, height + 2));
         auto* vBar = new TScrollBar(TRect(width + 1, 1, width + 2, height + 1));
-        viewer = new FileViewer(TRect(1, 1, width + 1, height + 1), hBar, vBar);
+        viewer = new FileViewer(TRect(1, 1, width + 1, height + 1), hBar, vBar, help);
         viewer->options &= ~ofFramed;
         viewer->showCursor();
         insert(recorder = new QueryRecorder);
@@ -62,14 +61,10 @@ public:
 
 class FileViewerTest : public ::testing::Test {
 protected:
-    ~FileViewerTest() override {
-        root.shutDown();
-        sourceTextCache.clear();
-        helpMode = false;
-    }
+    ~FileViewerTest() override { root.shutDown(); }
 
     ViewerFrame& frame(int top = 0, int width = 77, int height = 13) {
-        auto* f = new ViewerFrame(top, width, height);
+        auto* f = new ViewerFrame(top, width, height, help);
         root.insert(f);
         f->select();
         root.redraw();
@@ -97,6 +92,7 @@ protected:
 
     TempDir dir;
     XrefDatabase database;
+    HelpMode help;
     HeadlessDriver driver{120, 30};
     Root root;
 };
@@ -290,12 +286,12 @@ TEST_F(FileViewerTest, HelpShowsInEveryViewerUntilAFileIsShownAgain) {
     show(second, b, 0);
     second->scrollTo(0, 0);
 
-    TEvent help;
-    help.what = evBroadcast;
-    help.message.command = cmHelp;
-    help.message.infoPtr = nullptr;
-    first->handleEvent(help);
-    EXPECT_TRUE(helpMode);
+    TEvent event;
+    event.what = evBroadcast;
+    event.message.command = cmHelp;
+    event.message.infoPtr = nullptr;
+    first->handleEvent(event);
+    EXPECT_TRUE(help.on);
     EXPECT_EQ(first->delta.y, 0);
     EXPECT_EQ(first->limit.y, static_cast<int>(helpLines.size()));
     EXPECT_EQ(row(first, 0), helpLines[0]);
@@ -308,7 +304,7 @@ TEST_F(FileViewerTest, HelpShowsInEveryViewerUntilAFileIsShownAgain) {
 
     // Showing a file in one viewer ends help mode for all.
     show(second, b, 0);
-    EXPECT_FALSE(helpMode);
+    EXPECT_FALSE(help.on);
     EXPECT_EQ(row(second, 0), "other");
     first->drawView();
     EXPECT_EQ(row(first, 0), "line 0");
@@ -319,7 +315,6 @@ TEST_F(FileViewerTest, EachViewerDrawsItsOwnFileWhateverTheOtherSelectedLast) {
     FileViewer* second = frame(8, 77, 5).viewer;
     show(first, source("a.c", numbered(40)), 20);
     show(second, source("b.c", "other\n"), 0);
-    // Before: with no other window current, the first viewer drew the second's lines.
     first->drawView();
     EXPECT_EQ(row(first, 2), "line 20");
     second->drawView();

@@ -66,7 +66,7 @@ protected:
     ~SourceTextCacheTest() override { cache.clear(); }
 
     void show(SourceFileEntry* file, std::uint32_t first = 0, std::uint32_t count = 3) {
-        cache.select(file->name, file->lineStarts);
+        cache.select(*file);
         cache.loadWindow(first, count);
     }
 
@@ -93,7 +93,7 @@ TEST_F(SourceTextCacheTest, FiveFilesFillTheSlotsAndASixthTakesOverTheFirstWithT
 
     show(entries[5]);
     EXPECT_EQ(cache.current, 0);
-    EXPECT_STREQ(cache.entryAt(0)->name, entries[5]->name);
+    EXPECT_EQ(cache.entryAt(0)->name, entries[5]->name);
     EXPECT_EQ(cache.entryAt(0)->useCount, 2);
     EXPECT_EQ(linesOf(cache.currentLines())[0], "file F");
 }
@@ -190,22 +190,18 @@ TEST_F(SourceTextCacheTest, ClearLeavesNoCurrentLinesUntilAFileIsSelected) {
     EXPECT_EQ(linesOf(cache.currentLines())[0], "alpha");
 }
 
-TEST_F(SourceTextCacheTest, ForgettingADatabaseDropsOnlyItsEntries) {
-    SourceFileEntry* kept = files.add("kept.c", "kept\n");
+TEST_F(SourceTextCacheTest, EntriesKeepWhatTheyReadByWhenTheDatabaseGoes) {
     SourceFiles other;
-    SourceFileEntry* gone = other.add("gone.c", "gone\n");
-    show(kept);
-    show(gone);
-    cache.forgetFiles(*other.database.files);
-    EXPECT_EQ(cache.currentLines(), nullptr);
-    EXPECT_EQ(cache.entryAt(1), nullptr);
-    show(kept);
-    EXPECT_EQ(linesOf(cache.currentLines())[0], "kept");
-    // The forgotten slot is the free position a new entry takes.
-    SourceFileEntry* next = files.add("next.c", "next\n");
-    show(next);
-    EXPECT_EQ(cache.current, 1);
-    EXPECT_EQ(linesOf(cache.currentLines())[0], "next");
+    SourceFileEntry* gone = other.add("gone.c", numberedLines(5));
+    cache.select(*gone);
+    auto* database = new XrefDatabase;
+    SourceFileEntry* copy = database->addFile(gone->name, 1);
+    copy->lineStarts.assign(gone->lineStarts.toVector());
+    cache.select(*copy);
+    delete database;
+    // The entry was read with copies of the name and line starts, not pointers into the database.
+    cache.loadWindow(2, 2);
+    EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"line 2", "line 3"}));
 }
 
 TEST_F(SourceTextCacheTest, TheSamePathInTwoDatabasesReadsWithTheOffsetsOfTheOneShown) {

@@ -38,8 +38,7 @@ public:
 // `deliveries` times, as the scanner delivers most newlines more than once.
 inline SourceFileEntry* recordSource(XrefDatabase& database, const std::string& path, const std::string& text,
                                      int deliveries = 2) {
-    database.makeCurrent();
-    SourceFileEntry* entry = SourceFileEntry::create(path, 1);
+    SourceFileEntry* entry = database.addFile(path, 1);
     std::uint32_t line = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n') continue;
@@ -47,8 +46,6 @@ inline SourceFileEntry* recordSource(XrefDatabase& database, const std::string& 
             entry->addLineStart(line, static_cast<std::uint32_t>(i + 1));
         ++line;
     }
-    database.files->insert(entry);
-    ++database.fileCount;
     return entry;
 }
 

@@ -1,13 +1,12 @@
 // Tests of the database file: golden bytes, round trips through both layouts, damage and failing writes.
 #include "xref/database_file.h"
 
-#include "app/services.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -38,31 +37,21 @@ std::string prologue() {
 
 std::string saved(const XrefDatabase& db) {
     std::ostringstream out;
-    EXPECT_TRUE(db.save(out));
+    EXPECT_TRUE(writeDatabase(db, out));
     return out.str();
-}
-
-bool loadBytes(XrefDatabase& db, const std::string& bytes) {
-    return db.load(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
-
-bool loadStream(XrefDatabase& db, const std::string& bytes) {
-    std::istringstream in(bytes);
-    return db.load(in);
 }
 
 // Every stored field of a database as text, to compare contents.
 std::string describe(const XrefDatabase& db) {
     std::ostringstream out;
-    for (ccIndex k = 0; k < db.files->getCount(); ++k) {
-        const SourceFileEntry* f = db.files->entry(k);
+    for (std::uint32_t k = 0; k < db.fileCount(); ++k) {
+        const SourceFileEntry* f = db.files.entry(k);
         out << "file " << f->name << " " << f->timeStamp << " " << f->reserved << ":";
         for (std::uint32_t v : f->lineStarts.toVector())
             out << " " << v;
         out << "\n";
     }
-    for (ccIndex i = 0; i < db.getCount(); ++i) {
-        const TokenEntry* t = db.entry(i);
+    for (const TokenEntry* t : db.identifiers()) {
         out << t->name << ":";
         for (Reference r : t->occurrences.values())
             out << " " << fileIndex(r) << "/" << line(r);
@@ -72,34 +61,47 @@ std::string describe(const XrefDatabase& db) {
 }
 
 void addFile(XrefDatabase& db, const std::string& path, std::int64_t stamp) {
-    db.makeCurrent();
-    db.files->insert(SourceFileEntry::create(path, stamp));
-    ++db.fileCount;
+    db.addFile(path, stamp);
 }
 
-class DatabaseFile : public ::testing::Test {
+class DatabaseFile : public ::testing::Test, public LoadObserver {
 protected:
+    // The messages a screen would show: each failure, and the newer-file warnings.
     std::vector<std::string> messages;
-    ErrorReporter previous;
+    std::vector<int> percents;
+    os::FreeMemoryGauge memory;
     fs::path dir = fs::temp_directory_path() / ("database_file_test_" + std::to_string(::getpid()));
 
     void SetUp() override {
-        previous = setErrorReporter([this](std::string_view text) { messages.emplace_back(text); });
-        setFreeHeapOverride(std::int64_t{1} << 30);
-        updateFreeHeap();
+        memory.fix(std::int64_t{1} << 30);
+        memory.refresh();
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        setErrorReporter(previous);
-        failDatabaseWriteForTesting(0);
-        fs::remove_all(dir);
+    void TearDown() override { fs::remove_all(dir); }
+
+    void percentRead(int percent) override { percents.push_back(percent); }
+    void newerSourceFile(const SourceFileEntry& file) override { messages.push_back(newerFileWarning(file)); }
+
+    bool noted(const std::optional<LoadFailure>& failure) {
+        lastFailure = failure;
+        if (failure) messages.push_back(failure->message);
+        return !failure;
+    }
+    std::optional<LoadFailure> lastFailure;
+    bool loadBytes(XrefDatabase& db, const std::string& bytes) {
+        return noted(readDatabase(db, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                  {this, &memory}));
+    }
+    bool loadStream(XrefDatabase& db, const std::string& bytes) {
+        std::istringstream in(bytes);
+        return noted(readDatabase(db, in, {this, &memory}));
     }
 
     // One file of 12 characters with 3 line starts, one identifier of 5 characters with 2 references.
     void fillExample(XrefDatabase& db) {
         addFile(db, "src/parser.c", 1000000);
         for (std::uint32_t offset : {10, 20, 30})
-            db.files->entry(0)->lineStarts.atInsert(99, offset);
+            db.files.entry(0)->lineStarts.atInsert(99, offset);
         db.addOccurrence("count", 2);
         db.addOccurrence("count", 7);
     }
@@ -110,7 +112,7 @@ protected:
         for (int f = 0; f < files; ++f) {
             addFile(db, "dir/file" + std::to_string(f) + ".c", 1000 + f);
             for (std::uint32_t l = 0; l < 40; ++l)
-                db.files->entry(f)->addLineStart(l, l * 17 + 3);
+                db.files.entry(static_cast<std::uint32_t>(f))->addLineStart(l, l * 17 + 3);
             for (int i = 0; i < identifiers; ++i)
                 db.addOccurrence("id" + std::to_string(random() % 97),
                                  static_cast<std::uint32_t>(random() % 40));
@@ -137,8 +139,8 @@ TEST_F(DatabaseFile, AnEmptyDatabaseIsSixtyTwoBytes) {
     EXPECT_EQ(bytes.size(), 62u);
     XrefDatabase back;
     EXPECT_TRUE(loadBytes(back, bytes));
-    EXPECT_EQ(back.getCount(), 0);
-    EXPECT_EQ(back.files->getCount(), 0);
+    EXPECT_EQ(back.identifierCount(), 0u);
+    EXPECT_EQ(back.fileCount(), 0u);
 }
 
 TEST_F(DatabaseFile, TheExampleIsWrittenByteForByte) {
@@ -158,7 +160,7 @@ TEST_F(DatabaseFile, MemoryAndStreamLoadTheSameAndSavingAgainGivesTheSameBytes) 
     EXPECT_EQ(describe(fromMemory), describe(db));
     EXPECT_EQ(describe(fromStream), describe(db));
     EXPECT_EQ(saved(fromMemory), bytes);
-    EXPECT_EQ(fromMemory.fileCount, 5u);
+    EXPECT_EQ(fromMemory.fileCount(), 5u);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -166,15 +168,15 @@ TEST_F(DatabaseFile, ValueListsOfMoreThan32KBComeBackWhole) {
     XrefDatabase db;
     addFile(db, "big.c", 77);
     for (std::uint32_t l = 0; l < 10000; ++l) {
-        db.files->entry(0)->addLineStart(l, l * 3);
+        db.files.entry(0)->addLineStart(l, l * 3);
         db.addOccurrence("everywhere", l);
     }
-    db.files->entry(0)->reserved = 0xDEADBEEF;
+    db.files.entry(0)->reserved = 0xDEADBEEF;
     std::string bytes = saved(db);
     XrefDatabase back;
     ASSERT_TRUE(loadBytes(back, bytes));
     EXPECT_EQ(back.entry(0)->occurrences.getCount(), 10000u);
-    EXPECT_EQ(back.files->entry(0)->lineStarts.getCount(), 10000u);
+    EXPECT_EQ(back.files.entry(0)->lineStarts.getCount(), 10000u);
     EXPECT_EQ(describe(back), describe(db));
     EXPECT_EQ(saved(back), bytes);
 }
@@ -183,7 +185,7 @@ TEST_F(DatabaseFile, ADatabaseBeyondTheCompactLayoutRoundTripsThroughTheWideOne)
     XrefDatabase db;
     fillScanned(db, 3, 50);
     addFile(db, std::string(300, 'p') + ".c", 5000000000); // a stamp past 32 bits
-    db.files->entry(3)->addLineStart(0, 4000000000u);
+    db.files.entry(3)->addLineStart(0, 4000000000u);
     db.addOccurrence(std::string(1000, 'L'), 70000); // a line past 16 bits, a name of any length
     db.addOccurrence("id1", 123456);
     db.commitAll();
@@ -218,7 +220,7 @@ TEST_F(DatabaseFile, EachFieldBeyondSixteenBitsSelectsTheWideLayout) {
         {"line starts",
          [](XrefDatabase& db) {
              for (std::uint32_t l = 0; l < 65536; ++l)
-                 db.files->entry(0)->addLineStart(l, l);
+                 db.files.entry(0)->addLineStart(l, l);
          }},
         {"files",
          [](XrefDatabase& db) {
@@ -227,7 +229,7 @@ TEST_F(DatabaseFile, EachFieldBeyondSixteenBitsSelectsTheWideLayout) {
              db.addOccurrence("last", 0);
          }},
         {"line", [](XrefDatabase& db) { db.addOccurrence("deep", 65536); }},
-        {"stamp", [](XrefDatabase& db) { db.files->entry(0)->timeStamp = -2147483649LL; }},
+        {"stamp", [](XrefDatabase& db) { db.files.entry(0)->timeStamp = -2147483649LL; }},
     };
     for (const Case& c : cases) {
         XrefDatabase db;
@@ -250,20 +252,22 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
         std::size_t offset;
         int value;
         const char* message;
-        ccIndex filesKept;
+        LoadFault fault;
+        std::uint32_t filesKept;
     };
+    using enum LoadFault;
     const Case cases[] = {
-        {0, 'D', "Fail Token Collection Header!", 0},
-        {34, 'x', "Fail Token Collection Header!", 0},
-        {52, 0, "Fail Token Collection Signature!", 0},
-        {54, 0xFF, "Fail Token Collection Signature!", 0}, // more offsets than the file holds
-        {60, 0, "Fail FileName Signature!", 0},
-        {87, 0, "Fail Token Signature!", 1},    // the file's value list
-        {88, 0xFF, "Fail Token Signature!", 1}, // more line starts than the file holds
-        {102, 0, "Fail Token Signature!", 1},   // the token record
-        {109, 0, "Fail Token Signature!", 1},   // the token's value list
-        {110, 0xFF, "Fail Token Signature!", 1},
-        {114, 9, "Fail Token Signature!", 1}, // a reference to a file that is not there
+        {0, 'D', "Fail Token Collection Header!", header, 0},
+        {34, 'x', "Fail Token Collection Header!", header, 0},
+        {52, 0, "Fail Token Collection Signature!", collectionSignature, 0},
+        {54, 0xFF, "Fail Token Collection Signature!", collectionSignature, 0}, // more offsets than bytes
+        {60, 0, "Fail FileName Signature!", fileSection, 0},
+        {87, 0, "Fail Token Signature!", lineStarts, 1},    // the file's value list
+        {88, 0xFF, "Fail Token Signature!", lineStarts, 1}, // more line starts than the file holds
+        {102, 0, "Fail Token Signature!", tokenRecord, 1},  // the token record
+        {109, 0, "Fail Token Signature!", references, 1},   // the token's value list
+        {110, 0xFF, "Fail Token Signature!", references, 1},
+        {114, 9, "Fail Token Signature!", references, 1}, // a reference to a file that is not there
     };
     for (const Case& c : cases) {
         std::string bytes = exampleBytes;
@@ -273,8 +277,9 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
             XrefDatabase db;
             EXPECT_FALSE(stream ? loadStream(db, bytes) : loadBytes(db, bytes)) << c.offset;
             EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.offset;
-            EXPECT_EQ(db.files->getCount(), c.filesKept) << c.offset;
-            EXPECT_EQ(db.getCount(), 0) << c.offset;
+            EXPECT_EQ(lastFailure->fault, c.fault) << c.offset;
+            EXPECT_EQ(db.fileCount(), c.filesKept) << c.offset;
+            EXPECT_EQ(db.identifierCount(), 0u) << c.offset;
         }
     }
 }
@@ -290,7 +295,8 @@ TEST_F(DatabaseFile, IdentifiersOutOfOrderAreDamage) {
     messages.clear();
     EXPECT_FALSE(loadBytes(back, bytes));
     EXPECT_EQ(messages, std::vector<std::string>{"Fail Token Signature!"});
-    EXPECT_EQ(back.getCount(), 1);
+    EXPECT_EQ(lastFailure->fault, LoadFault::nameOrder);
+    EXPECT_EQ(back.identifierCount(), 1u);
 }
 
 TEST_F(DatabaseFile, TruncationAtEveryByteEndsWithOneDamageMessage) {
@@ -325,7 +331,7 @@ TEST_F(DatabaseFile, RandomByteFlipsNeverCrashTheReaders) {
                 ASSERT_EQ(messages.size(), 1u);
                 EXPECT_TRUE(damageMessages.count(messages[0])) << messages[0];
             }
-            ccIndex index;
+            std::uint32_t index;
             db.search("id1", index); // whatever was kept is usable
             if (round % 10 == 0) {
                 std::string path = writeFile("flipped.brv", bytes);
@@ -345,7 +351,7 @@ TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
     for (auto* db : {&compact, &wide}) {
         std::string path = writeFile("found.brv", saved(*db));
         IdentifierLookup found = findIdentifier(path, "count");
-        ASSERT_TRUE(found.readable);
+        ASSERT_FALSE(found.failure);
         ASSERT_TRUE(found.places);
         std::vector<std::string> listed;
         for (const auto& place : *found.places)
@@ -355,15 +361,22 @@ TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
         EXPECT_EQ(listed, expected);
         for (const char* absent : {"cou", "counts", "a", "z"}) {
             IdentifierLookup missing = findIdentifier(path, absent);
-            EXPECT_TRUE(missing.readable);
+            EXPECT_FALSE(missing.failure);
             EXPECT_FALSE(missing.places) << absent;
         }
     }
     EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(findIdentifier((dir / "absent.brv").string(), "count").readable);
+    std::string absent = (dir / "absent.brv").string();
+    IdentifierLookup lookup = findIdentifier(absent, "count");
+    ASSERT_TRUE(lookup.failure);
     XrefDatabase db;
-    EXPECT_FALSE(loadDatabaseFile(db, (dir / "absent.brv").string()));
-    EXPECT_EQ(messages, (std::vector<std::string>{"Unable to Open the file.", "Unable to Open the file."}));
+    auto load = loadDatabaseFile(db, absent);
+    ASSERT_TRUE(load);
+    for (const LoadFailure& failure : {*lookup.failure, *load}) {
+        EXPECT_EQ(failure.message, "Unable to Open the file.");
+        EXPECT_EQ(failure.path, absent);
+        EXPECT_EQ(failure.systemError, ENOENT);
+    }
 }
 
 TEST_F(DatabaseFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
@@ -374,11 +387,10 @@ TEST_F(DatabaseFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
     int failingWrite = 1;
     for (;; ++failingWrite) {
         messages.clear();
-        failDatabaseWriteForTesting(failingWrite);
-        bool ok = saveDatabaseFile(db, path);
-        failDatabaseWriteForTesting(0);
-        if (ok) break;
-        EXPECT_EQ(messages, std::vector<std::string>{"Unable to Save the file"});
+        auto failure = saveDatabaseFile(db, path, {failingWrite});
+        if (!failure) break;
+        EXPECT_EQ(failure->message, "Unable to Save the file");
+        EXPECT_EQ(failure->path, path);
         std::ifstream in(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -386,7 +398,9 @@ TEST_F(DatabaseFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_GT(failingWrite, 10);
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved(db));
-    EXPECT_FALSE(saveDatabaseFile(db, (dir / "no/such/dir.brv").string()));
+    auto failure = saveDatabaseFile(db, (dir / "no/such/dir.brv").string());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->systemError, ENOENT);
 }
 
 TEST_F(DatabaseFile, ANewerSourceFileIsNamedInAWarningAndTheLoadGoesOn) {
@@ -407,33 +421,27 @@ TEST_F(DatabaseFile, ANewerSourceFileIsNamedInAWarningAndTheLoadGoesOn) {
             EXPECT_EQ(messages, std::vector<std::string>{
                                     "\3The disk file \"" + source +
                                     "\" is newer.\n\3You might want to rebuild this XRef DataBase."});
-        EXPECT_EQ(back.getCount(), 1);
+        EXPECT_EQ(back.identifierCount(), 1u);
     }
 }
 
 TEST_F(DatabaseFile, LoadStopsWhenMemoryRunsLowAndReportsProgressTenPointsApart) {
-    struct Recorder : LoadProgress {
-        std::vector<int> shown;
-        void showPercent(int percent) override { shown.push_back(percent); }
-    } recorder;
     XrefDatabase db;
     fillExample(db);
     db.addOccurrence("b", 1);
     db.addOccurrence("a", 1);
     std::string bytes = saved(db);
 
-    loadProgress = &recorder;
     XrefDatabase back;
     EXPECT_TRUE(loadBytes(back, bytes));
-    loadProgress = nullptr;
-    EXPECT_EQ(recorder.shown, (std::vector<int>{0, 33, 66}));
+    EXPECT_EQ(percents, (std::vector<int>{0, 33, 66}));
 
-    setFreeHeapOverride(7499);
+    memory.fix(7499);
     XrefDatabase starved;
     messages.clear();
     EXPECT_FALSE(loadBytes(starved, bytes));
     EXPECT_EQ(messages, std::vector<std::string>{"Out of Memory"});
-    EXPECT_EQ(starved.files->getCount(), 1);
+    EXPECT_EQ(starved.fileCount(), 1u);
 }
 
 } // namespace

@@ -25,62 +25,42 @@ protected:
     XrefDatabase db;
     TokenEntry* count = nullptr;
     void SetUp() override {
-        for (const char* path : {"C:\\SRC\\MAIN.C", "UTIL.H"}) {
-            db.files->insert(SourceFileEntry::create(path, 1));
-            ++db.fileCount;
-        }
+        for (const char* path : {"C:\\SRC\\MAIN.C", "UTIL.H"})
+            db.addFile(path, 1);
         count = TokenEntry::create(db.pool(), "count");
         count->occurrences.insert(makeReference(0, 11));
         count->occurrences.insert(makeReference(0, 19));
         count->occurrences.insert(makeReference(1, 2));
         db.appendLoaded(count);
     }
-    void TearDown() override { diagnosticMode = false; }
 };
 
 TEST_F(ListingExample, ListsEveryReferenceWithItsFileLine) {
-    EXPECT_EQ(listingText(count->name, placesOf(*count)), "File C:\\SRC\\MAIN.C:\n12      count\n"
+    EXPECT_EQ(listingText(count->name, placesOf(db.files, *count)), "File C:\\SRC\\MAIN.C:\n12      count\n"
                                                           "File C:\\SRC\\MAIN.C:\n20      count\n"
                                                           "File UTIL.H:\n3      count\n");
     EXPECT_EQ(listingText("none", {}), "");
 }
 
 TEST_F(ListingExample, PaneTextsShowBaseNameAndLineFromOne) {
-    char text[64];
     const char* expected[] = {"MAIN.C : 12", "MAIN.C : 20", "UTIL.H : 3"};
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        referenceText(count->occurrences, text, i, 63);
-        EXPECT_STREQ(text, expected[i]);
-    }
-    identifierText(db, text, 0, 63);
-    EXPECT_STREQ(text, "count");
-    diagnosticMode = true;
-    identifierText(db, text, 0, 63);
-    EXPECT_STREQ(text, "count : 3");
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(referenceText(db.files, count->occurrences.at(i), 63), expected[i]);
+    EXPECT_EQ(identifierText(*count, false, 63), "count");
+    EXPECT_EQ(identifierText(*count, true, 63), "count : 3");
 }
 
 TEST_F(ListingExample, TextsAreCutAtMaxLen) {
-    char text[64];
-    for (bool diagnostic : {false, true}) {
-        diagnosticMode = diagnostic;
-        identifierText(db, text, 0, 3);
-        EXPECT_STREQ(text, "cou");
-    }
-    referenceText(count->occurrences, text, 0, 8);
-    EXPECT_STREQ(text, "MAIN.C :");
-    referenceText(count->occurrences, text, 0, 0);
-    EXPECT_STREQ(text, "");
+    for (bool withCount : {false, true})
+        EXPECT_EQ(identifierText(*count, withCount, 3), "cou");
+    EXPECT_EQ(referenceText(db.files, count->occurrences.at(0), 8), "MAIN.C :");
+    EXPECT_EQ(referenceText(db.files, count->occurrences.at(0), 0), "");
 }
 
 TEST_F(ListingExample, LineZeroShowsAsOneAndAFileIndexWithoutFileShowsNoName) {
-    char text[64];
-    ValueCollection<Reference> references;
-    references.insert(makeReference(1, 0));
-    references.insert(makeReference(9, 69999)); // a damaged database must not crash a pane
-    referenceText(references, text, 0, 63);
-    EXPECT_STREQ(text, "UTIL.H : 1");
-    referenceText(references, text, 1, 63);
-    EXPECT_STREQ(text, " : 70000");
+    EXPECT_EQ(referenceText(db.files, makeReference(1, 0), 63), "UTIL.H : 1");
+    // A damaged database must not crash a pane.
+    EXPECT_EQ(referenceText(db.files, makeReference(9, 69999), 63), " : 70000");
 }
 
 TEST(Listing, AWriteErrorIsReported) {

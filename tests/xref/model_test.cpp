@@ -16,13 +16,14 @@ namespace {
 
 std::vector<std::string> names(const XrefDatabase& db) {
     std::vector<std::string> out;
-    db.forEach([&](void* item) { out.emplace_back(static_cast<TokenEntry*>(item)->name); });
+    for (const TokenEntry* entry : db.identifiers())
+        out.emplace_back(entry->name);
     return out;
 }
 
 std::vector<Reference> referencesOf(TokenEntry* entry) {
     std::vector<Reference> out;
-    for (Reference r : entry->references()->values())
+    for (Reference r : entry->occurrences.values())
         out.push_back(r);
     return out;
 }
@@ -30,14 +31,8 @@ std::vector<Reference> referencesOf(TokenEntry* entry) {
 // A database with one source file registered, as the scan driver leaves it.
 struct Scanning {
     XrefDatabase db;
-    Scanning() {
-        currentDatabase = &db;
-        addFile("main.c");
-    }
-    void addFile(const char* path) {
-        db.files->insert(SourceFileEntry::create(path, 1));
-        ++db.fileCount;
-    }
+    Scanning() { addFile("main.c"); }
+    void addFile(const char* path) { db.addFile(path, 1); }
 };
 
 TEST(Model, IdentifiersAreKeptInUnsignedByteOrder) {
@@ -51,14 +46,12 @@ TEST(Model, IdentifiersAreKeptInUnsignedByteOrder) {
 
 TEST(Model, RepeatedOccurrencesKeepRecordingOrderAndRepeats) {
     Scanning s;
-    scanTokenCount = scanReferenceCount = 0;
     s.db.addOccurrence("x", 3);
     s.db.addOccurrence("x", 3);
     s.addFile("util.h");
     s.db.addOccurrence("x", 0);
-    EXPECT_EQ(scanTokenCount, 1u);
-    EXPECT_EQ(scanReferenceCount, 3u);
-    ccIndex index;
+    EXPECT_EQ(s.db.identifierCount(), 1u);
+    std::uint32_t index;
     ASSERT_TRUE(s.db.search("x", index));
     EXPECT_EQ(referencesOf(s.db.entry(index)),
               (std::vector<Reference>{makeReference(0, 3), makeReference(0, 3), makeReference(1, 0)}));
@@ -66,15 +59,15 @@ TEST(Model, RepeatedOccurrencesKeepRecordingOrderAndRepeats) {
 
 TEST(Model, SearchFindsPositionOrInsertionPoint) {
     Scanning s;
-    ccIndex index = 7;
+    std::uint32_t index = 7;
     EXPECT_FALSE(s.db.search("a", index));
-    EXPECT_EQ(index, 0);
+    EXPECT_EQ(index, 0u);
     for (const char* name : {"m", "c"})
         s.db.addOccurrence(name, 1);
     EXPECT_FALSE(s.db.search("z", index)); // pending names are merged before any read
-    EXPECT_EQ(index, 2);
+    EXPECT_EQ(index, 2u);
     EXPECT_TRUE(s.db.search("m", index));
-    EXPECT_EQ(index, 1);
+    EXPECT_EQ(index, 1u);
 }
 
 TEST(Model, WaitingIdentifiersAreCountedAndMergedOnRead) {
@@ -87,7 +80,6 @@ TEST(Model, WaitingIdentifiersAreCountedAndMergedOnRead) {
     s.db.addOccurrence("extra", 1);
     s.db.commitScan(); // one new name against a hundred: left waiting
     EXPECT_EQ(s.db.identifierCount(), 101u);
-    EXPECT_EQ(s.db.getCount(), 101);
     auto listed = names(s.db);
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
     EXPECT_EQ(s.db.identifierCount(), 101u);
@@ -95,8 +87,7 @@ TEST(Model, WaitingIdentifiersAreCountedAndMergedOnRead) {
 
 TEST(Model, AddingToALoadedDatabaseFindsTheLoadedEntries) {
     XrefDatabase db;
-    db.files->insert(SourceFileEntry::create("a.c", 5));
-    db.fileCount = 1;
+    db.addFile("a.c", 5);
     TokenEntry* loaded = TokenEntry::createForLoad(db.pool());
     loaded->name = db.pool().copyString("old");
     loaded->occurrences.assign(std::vector<Reference>{makeReference(0, 9)});
@@ -243,47 +234,17 @@ protected:
 };
 
 TEST_F(SourceFileStamps, StampZeroTakesTheFileTimeAndAGivenStampIsKept) {
-    EXPECT_EQ(SourceFileEntry::create(path.string(), 0)->timeStamp, 1000000);
-    EXPECT_EQ(SourceFileEntry::create(path.string(), 42)->timeStamp, 42);
-    EXPECT_EQ(SourceFileEntry::create("/no/such/file.c", 0)->timeStamp, 0);
+    EXPECT_EQ(db.addFile(path.string(), 0)->timeStamp, 1000000);
+    EXPECT_EQ(db.addFile(path.string(), 42)->timeStamp, 42);
+    EXPECT_EQ(db.addFile("/no/such/file.c", 0)->timeStamp, 0);
 }
 
 TEST_F(SourceFileStamps, NewerOnlyWhenTheDiskTimeIsLater) {
-    SourceFileEntry* entry = SourceFileEntry::create(path.string(), 1000000);
+    SourceFileEntry* entry = db.addFile(path.string(), 1000000);
     EXPECT_FALSE(entry->isNewerOnDisk());
     setTime(1000001);
     EXPECT_TRUE(entry->isNewerOnDisk());
-    EXPECT_FALSE(SourceFileEntry::create("/no/such/file.c", 5)->isNewerOnDisk());
-}
-
-TEST(LineStarts, InsertsAtAPositionLikeAPlainArray) {
-    // Deliveries of newlines as the scanner makes them (each line two or three times), plus far jumps.
-    LineStartTable table;
-    std::vector<std::uint32_t> model;
-    std::mt19937 random(3);
-    std::uint32_t line = 0;
-    for (int i = 0; i < 20000; ++i) {
-        std::uint32_t at =
-            random() % 50 == 0 ? static_cast<std::uint32_t>(random() % (model.size() + 1)) : line;
-        table.atInsert(at, static_cast<std::uint32_t>(i));
-        model.insert(model.begin() + at, static_cast<std::uint32_t>(i));
-        if (random() % 3 == 0) ++line;
-    }
-    EXPECT_EQ(table.toVector(), model);
-    ASSERT_EQ(table.getCount(), model.size());
-    for (std::uint32_t i = 0; i < model.size(); i += 101)
-        EXPECT_EQ(table.at(i), model[i]);
-}
-
-TEST(LineStarts, AThreeLineFileHoldsItsOffsetsFirstAndTheSurplusAfter) {
-    LineStartTable table;
-    for (std::uint32_t l = 0; l < 3; ++l) {
-        table.atInsert(l, 3 * (l + 1));
-        table.atInsert(l, 3 * (l + 1));
-    }
-    EXPECT_EQ(table.toVector(), (std::vector<std::uint32_t>{3, 6, 9, 9, 6, 3}));
-    table.atInsert(100, 1); // past the end: appended
-    EXPECT_EQ(table.at(6), 1u);
+    EXPECT_FALSE(db.addFile("/no/such/file.c", 5)->isNewerOnDisk());
 }
 
 } // namespace

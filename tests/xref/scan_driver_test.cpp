@@ -1,8 +1,6 @@
 // The scan driver: registering files, identifiers with their references, line starts, totals and errors.
-#include "scan/scan_driver.h"
+#include "xref/scan_driver.h"
 
-#include "ample_free_heap.h"
-#include "app/services.h"
 #include "xref/model.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +18,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every call of the observer as "line/tokens/references ".
+struct CountsLog : ScanObserver {
+    std::string calls;
+    void lineScanned(const ScanCounts& file, const XrefDatabase&) override {
+        calls += std::to_string(file.line) + "/" + std::to_string(file.tokens) + "/" +
+                 std::to_string(file.references) + " ";
+    }
+};
+
 class ScanDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        assumeAmpleFreeHeap();
         char pattern[] = "/tmp/brevant-scan-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
-        database.makeCurrent();
-        currentDatabase = &database;
-        previousReporter = setErrorReporter([this](std::string_view text) { errors += text; });
+        memory.fix(std::int64_t{1} << 30);
+        memory.refresh();
     }
-    void TearDown() override {
-        setErrorReporter(previousReporter);
-        scanProgress = nullptr;
-        diagnosticMode = false;
-        fs::remove_all(dir);
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Scans into `database`; true when the file was scanned, the failure's message in `errors` otherwise.
+    bool scan(const std::string& name, ScanObserver* observer = nullptr) {
+        auto failure = scanSourceFile(database, name, {observer, &memory});
+        if (failure) errors += failure->message;
+        return !failure;
     }
 
     std::string write(const std::string& name, const std::string& text) {
@@ -48,10 +55,9 @@ protected:
     std::string identifiers() { return identifiersOf(database); }
     static std::string identifiersOf(const XrefDatabase& db) {
         std::string out;
-        for (ccIndex i = 0; i < db.getCount(); ++i) {
-            TokenEntry* entry = db.entry(i);
+        for (const TokenEntry* entry : db.identifiers()) {
             out += entry->name;
-            for (Reference r : entry->references()->values())
+            for (Reference r : entry->occurrences.values())
                 out += " " + std::to_string(fileIndex(r)) + ":" + std::to_string(line(r));
             out += "\n";
         }
@@ -59,54 +65,53 @@ protected:
     }
 
     std::vector<std::uint32_t> lineStarts(std::uint32_t file) {
-        return database.files->entry(static_cast<ccIndex>(file))->lineStarts.toVector();
+        return database.files.entry(file)->lineStarts.toVector();
     }
 
     fs::path dir;
+    os::FreeMemoryGauge memory;
     XrefDatabase database;
     std::string errors;
-    ErrorReporter previousReporter;
 };
 
 TEST_F(ScanDriver, RecordsIdentifiersWithFileAndLine) {
     std::string path = write("a.c", "int x; /* y */ z; // w\nv; x;\n");
-    ASSERT_TRUE(scanSourceFile(path));
+    CountsLog log;
+    ASSERT_TRUE(scan(path, &log));
     EXPECT_EQ(identifiers(), "v 0:1\nx 0:0 0:1\nz 0:0\n");
-    EXPECT_EQ(scanTokenCount, 3u);
-    EXPECT_EQ(scanReferenceCount, 4u);
+    EXPECT_TRUE(log.calls.ends_with(" 1/3/4 ")) << log.calls;
     EXPECT_EQ(database.totalLines, 2u);
     EXPECT_EQ(database.totalReferences, 4u);
-    ASSERT_EQ(database.fileCount, 1u);
-    EXPECT_STREQ(database.files->entry(0)->name, path.c_str());
+    ASSERT_EQ(database.fileCount(), 1u);
+    EXPECT_STREQ(database.files.entry(0)->name, path.c_str());
     EXPECT_EQ(errors, "");
 }
 
 // Each line start lands at its line's position, the surplus deliveries after them: one entry per delivery.
 TEST_F(ScanDriver, LineStartsHoldOneEntryPerNewLineDelivery) {
-    ASSERT_TRUE(scanSourceFile(write("abc.c", "a;\nb;\nc;\n")));
+    ASSERT_TRUE(scan(write("abc.c", "a;\nb;\nc;\n")));
     EXPECT_EQ(lineStarts(0), (std::vector<std::uint32_t>{3, 6, 9, 9, 6, 3}));
     EXPECT_EQ(database.totalLines, 3u);
 
     // A last line without a newline is not counted.
-    ASSERT_TRUE(scanSourceFile(write("ab.c", "a;\nb;")));
+    ASSERT_TRUE(scan(write("ab.c", "a;\nb;")));
     EXPECT_EQ(lineStarts(1), (std::vector<std::uint32_t>{3, 3}));
     EXPECT_EQ(database.totalLines, 4u);
 
     // A quote at the end of a line reads the newline ahead; it is recorded with the offset past it each time.
-    ASSERT_TRUE(scanSourceFile(write("quote.c", "a'\nb\n")));
+    ASSERT_TRUE(scan(write("quote.c", "a'\nb\n")));
     EXPECT_EQ(lineStarts(2), (std::vector<std::uint32_t>{3, 5, 5, 5, 3, 3}));
 }
 
 TEST_F(ScanDriver, SameFileTwiceIsRegisteredTwice) {
     std::string path = write("twice.c", "alpha\nbeta alpha\n");
-    ASSERT_TRUE(scanSourceFile(path));
-    ASSERT_TRUE(scanSourceFile(path));
-    EXPECT_EQ(database.fileCount, 2u);
-    EXPECT_EQ(database.files->getCount(), 2);
+    ASSERT_TRUE(scan(path));
+    CountsLog second;
+    ASSERT_TRUE(scan(path, &second));
+    EXPECT_EQ(database.fileCount(), 2u);
     EXPECT_EQ(identifiers(), "alpha 0:0 0:1 1:0 1:1\nbeta 0:1 1:1\n");
     // The counters are per file: the second scan found nothing new.
-    EXPECT_EQ(scanTokenCount, 0u);
-    EXPECT_EQ(scanReferenceCount, 3u);
+    EXPECT_TRUE(second.calls.ends_with(" 1/0/3 ")) << second.calls;
     EXPECT_EQ(database.totalLines, 4u);
     EXPECT_EQ(database.totalReferences, 6u);
     EXPECT_EQ(lineStarts(0), lineStarts(1));
@@ -116,26 +121,26 @@ TEST_F(ScanDriver, UnopenableFileKeepsItsEntryAndAddsNothing) {
     std::string missing = (dir / "missing.c").string();
     for (const std::string& name : {missing, dir.string()}) {
         errors.clear();
-        EXPECT_FALSE(scanSourceFile(name));
+        EXPECT_FALSE(scan(name));
         EXPECT_EQ(errors, "Unable to open input file " + name + "\n");
     }
-    ASSERT_EQ(database.fileCount, 2u);
-    EXPECT_STREQ(database.files->entry(0)->name, missing.c_str());
+    ASSERT_EQ(database.fileCount(), 2u);
+    EXPECT_STREQ(database.files.entry(0)->name, missing.c_str());
     EXPECT_TRUE(lineStarts(0).empty());
     EXPECT_EQ(database.totalLines, 0u);
     EXPECT_EQ(identifiers(), "");
 
     // Later files get the next indexes.
-    ASSERT_TRUE(scanSourceFile(write("next.c", "n\n")));
+    ASSERT_TRUE(scan(write("next.c", "n\n")));
     EXPECT_EQ(identifiers(), "n 2:0\n");
 }
 
 TEST_F(ScanDriver, FileOfFourGigabytesIsRefused) {
     std::string path = write("huge.c", "");
     if (::truncate(path.c_str(), off_t{1} << 32) != 0) GTEST_SKIP() << "no sparse files here";
-    EXPECT_FALSE(scanSourceFile(path));
+    EXPECT_FALSE(scan(path));
     EXPECT_EQ(errors, "Input file " + path + " is 4 GiB or larger and cannot be scanned\n");
-    EXPECT_EQ(database.fileCount, 1u);
+    EXPECT_EQ(database.fileCount(), 1u);
 }
 
 TEST_F(ScanDriver, FileSourceStopsAtItsLimitWithAnError) {
@@ -149,46 +154,29 @@ TEST_F(ScanDriver, FileSourceStopsAtItsLimitWithAnError) {
     ::close(fd);
 }
 
-struct CountsLog : ScanProgress {
-    std::string calls;
-    void showCounts(std::uint64_t line, std::uint64_t tokens, std::uint64_t references) override {
-        calls += std::to_string(line) + "/" + std::to_string(tokens) + "/" + std::to_string(references) + " ";
-    }
-};
-
 // The counts shown on each delivery are those of that moment of the scan.
-TEST_F(ScanDriver, ProgressSeesTheCountsOfEachNewLineDelivery) {
+TEST_F(ScanDriver, ObserverSeesTheCountsOfEachNewLineDelivery) {
     CountsLog log;
-    scanProgress = &log;
-    ASSERT_TRUE(scanSourceFile(write("p.c", "a a\nb\n")));
+    ASSERT_TRUE(scan(write("p.c", "a a\nb\n"), &log));
     EXPECT_EQ(log.calls, "0/1/1 0/1/2 0/1/2 1/1/2 1/2/3 1/2/3 ");
 }
 
-TEST_F(ScanDriver, DiagnosticModeRefreshesTheFreeMemoryFigureOnEveryDelivery) {
-    diagnosticMode = true;
-    int refreshes = 0;
-    std::int64_t figure = 1 << 20;
-    setFreeHeapListener([&](std::int64_t) {
-        ++refreshes;
-        setFreeHeapOverride(++figure);
-    });
-    setFreeHeapOverride(figure);
-    ASSERT_TRUE(scanSourceFile(write("d.c", "x;\ny;\n")));
-    setFreeHeapListener(nullptr);
-    // Four deliveries, plus the refresh when the scan ends.
-    EXPECT_EQ(refreshes, 5);
-}
-
-TEST_F(ScanDriver, LowFreeMemoryEndsTheProgram) {
+TEST_F(ScanDriver, LowFreeMemoryRegistersTheFileAndAsksToEnd) {
     std::string path = write("low.c", "x\n");
-    EXPECT_EXIT(
-        {
-            setFreeHeapOverride(7499);
-            updateFreeHeap();
-            setErrorReporter(nullptr);
-            scanSourceFile(path);
-        },
-        ::testing::ExitedWithCode(1), "Out of memory");
+    memory.fix(7499);
+    memory.refresh();
+    auto failure = scanSourceFile(database, path, {nullptr, &memory});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->fault, ScanFault::memoryReserve);
+    EXPECT_EQ(failure->message, "Out of memory");
+    EXPECT_EQ(database.fileCount(), 1u);
+    EXPECT_EQ(identifiers(), "");
+    // Reading ahead stops there too: nothing after the file that found memory short.
+    XrefDatabase ahead;
+    auto failures = scanSourceFiles(ahead, {path, path}, 2, {nullptr, &memory});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].fault, ScanFault::memoryReserve);
+    EXPECT_EQ(ahead.fileCount(), 1u);
 }
 
 } // namespace
@@ -202,30 +190,27 @@ TEST_F(ScanDriver, FilesReadAheadGiveTheSameDatabaseAsFilesInTurn) {
         names.push_back(write("f" + std::to_string(i) + ".c", text));
         if (i % 9 == 4) names.push_back((dir / ("missing" + std::to_string(i) + ".c")).string());
     }
-    for (const auto& name : names) scanSourceFile(name);
+    for (const auto& name : names) scan(name);
     std::string inTurn = identifiers();
     std::string inTurnErrors = errors;
     std::vector<std::vector<std::uint32_t>> inTurnLineStarts;
-    for (std::uint32_t f = 0; f < database.fileCount; ++f) inTurnLineStarts.push_back(lineStarts(f));
+    for (std::uint32_t f = 0; f < database.fileCount(); ++f) inTurnLineStarts.push_back(lineStarts(f));
 
     for (unsigned threads : {1u, 2u, 4u}) {
         SCOPED_TRACE(threads);
         XrefDatabase ahead;
-        ahead.makeCurrent();
-        currentDatabase = &ahead;
-        errors.clear();
-        EXPECT_FALSE(scanSourceFiles(names, threads));
-        EXPECT_EQ(errors, inTurnErrors);
-        ASSERT_EQ(ahead.fileCount, database.fileCount);
+        std::string aheadErrors;
+        for (const ScanFailure& failure : scanSourceFiles(ahead, names, threads, {nullptr, &memory}))
+            aheadErrors += failure.message;
+        EXPECT_EQ(aheadErrors, inTurnErrors);
+        ASSERT_EQ(ahead.fileCount(), database.fileCount());
         EXPECT_EQ(identifiersOf(ahead), inTurn);
-        for (std::uint32_t f = 0; f < ahead.fileCount; ++f) {
-            const SourceFileEntry* file = ahead.files->entry(static_cast<ccIndex>(f));
+        for (std::uint32_t f = 0; f < ahead.fileCount(); ++f) {
+            const SourceFileEntry* file = ahead.files.entry(f);
             EXPECT_EQ(file->lineStarts.toVector(), inTurnLineStarts[f]);
-            EXPECT_EQ(file->timeStamp, database.files->entry(static_cast<ccIndex>(f))->timeStamp);
+            EXPECT_EQ(file->timeStamp, database.files.entry(f)->timeStamp);
         }
         EXPECT_EQ(ahead.totalLines, database.totalLines);
         EXPECT_EQ(ahead.totalReferences, database.totalReferences);
     }
-    database.makeCurrent();
-    currentDatabase = &database;
 }

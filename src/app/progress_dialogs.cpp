@@ -1,5 +1,5 @@
 // Progress dialogs of scanning and loading: fixed texts and numbers written straight into the dialog.
-#include "scan/progress_dialogs.h"
+#include "app/progress_dialogs.h"
 
 #include "tv/screen.h"
 #include "xref/model.h"
@@ -41,15 +41,15 @@ void ScanProgressDialog::showLabels() {
     writeStr(30, 2, "File     Total", textColor);
 }
 
-void ScanProgressDialog::showCounts(std::uint64_t line, std::uint64_t tokens, std::uint64_t references) {
-    if (shownLine + lineStep - 1 >= line) return;
-    shownLine = line;
-    writeStr(30, 4, std::to_string(line), textColor);
-    writeStr(30, 5, std::to_string(tokens), textColor);
-    writeStr(30, 6, std::to_string(references), textColor);
-    writeStr(40, 4, std::to_string(line + currentDatabase->totalLines), textColor);
-    writeStr(40, 5, std::to_string(currentDatabase->identifierCount()), textColor);
-    writeStr(40, 6, std::to_string(references + currentDatabase->totalReferences), textColor);
+void ScanProgressDialog::lineScanned(const ScanCounts& file, const XrefDatabase& database) {
+    if (shownLine + lineStep - 1 >= file.line) return;
+    shownLine = file.line;
+    writeStr(30, 4, std::to_string(file.line), textColor);
+    writeStr(30, 5, std::to_string(file.tokens), textColor);
+    writeStr(30, 6, std::to_string(file.references), textColor);
+    writeStr(40, 4, std::to_string(file.line + database.totalLines), textColor);
+    writeStr(40, 5, std::to_string(database.identifierCount()), textColor);
+    writeStr(40, 6, std::to_string(file.references + database.totalReferences), textColor);
     TScreen::flush();
 }
 
@@ -65,7 +65,7 @@ void LoadProgressDialog::showCaption() {
     writeStr(20, 4, "percent completed.", textColor);
 }
 
-void LoadProgressDialog::showPercent(int percent) {
+void LoadProgressDialog::percentRead(int percent) {
     writeStr(14, 4, std::to_string(percent), textColor);
     TScreen::flush();
 }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "browser/browser_window.h"
+#include "browser/test_window_host.h"
 #include "tv/headless_driver.h"
 #include "viewer/file_viewer.h"
 #include "viewer/help_text.h"
-#include "viewer/source_text_cache.h"
-#include "viewer_fixture.h"
+#include "viewer/viewer_fixture.h"
 
 namespace {
 
@@ -15,15 +15,12 @@ using namespace viewertest;
 
 class ViewerInWindowTest : public ::testing::Test {
 protected:
-    ~ViewerInWindowTest() override {
-        root.shutDown();
-        helpMode = false;
-    }
+    ~ViewerInWindowTest() override { root.shutDown(); }
     BrowserWindow* window(const std::string& fileName, const std::string& text, std::uint32_t line) {
         // Each window further right and down, so that the text of the ones behind stays in sight.
         int shift = 40 * windows;
         auto* w = new BrowserWindow(TRect(shift, shift / 8, shift + 80, shift / 8 + 23), "Xref Data Base",
-                                    static_cast<int16_t>(++windows));
+                                    static_cast<int16_t>(++windows), host);
         root.insert(w);
         w->becomeCurrent();
         SourceFileEntry* file = recordSource(w->database, dir.write(fileName, text), text);
@@ -39,6 +36,7 @@ protected:
 
     TempDir dir;
     int windows = 0;
+    TestWindowHost host;
     HeadlessDriver driver{120, 30};
     Root root;
 };
@@ -50,14 +48,13 @@ TEST_F(ViewerInWindowTest, F1InAWindowShowsTheHelpTextInItsViewer) {
     event.message.command = cmHelp;
     event.message.infoPtr = nullptr;
     w->handleEvent(event);
-    EXPECT_TRUE(helpMode);
+    EXPECT_TRUE(host.help.on);
     EXPECT_EQ(viewerRow(w, 0), helpLines[0]);
 }
 
 TEST_F(ViewerInWindowTest, ClosingAWindowLeavesTheOtherViewerReadingItsFile) {
     BrowserWindow* first = window("a.c", numberedLines(40), 20);
     BrowserWindow* second = window("b.c", "other\n", 0);
-    // The cache's current entry points into the second window's database, which goes with it.
     root.remove(second);
     delete second;
     first->becomeCurrent();
@@ -65,8 +62,7 @@ TEST_F(ViewerInWindowTest, ClosingAWindowLeavesTheOtherViewerReadingItsFile) {
     EXPECT_EQ(viewerRow(first, 6), "line 20");
     root.remove(first);
     delete first;
-    EXPECT_EQ(windowCount, 0);
-    EXPECT_EQ(sourceTextCache.currentLines(), nullptr);
+    EXPECT_EQ(host.closed, 2);
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+// The scan driver: register, check the reserve, read, apply, total.
+#include "xref/scan_driver.h"
+
+#include "os/ordered_work.h"
+#include "xref/memory_reserves.h"
+#include "xref/model.h"
+
+#include <algorithm>
+#include <new>
+
+void ScanRecordApplier::findRecordedNames(const FileScanRecord& record, XrefDatabase& database) {
+    // The index probes of a large database miss the cache, so each name's index slot and then its entry are
+    // prefetched a few names before they are looked up.
+    constexpr std::size_t slotDistance = 16;
+    constexpr std::size_t entryDistance = 8;
+    const auto& names = record.names;
+    database.prepareIndex();
+    entries.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i + slotDistance < names.size())
+            __builtin_prefetch(database.slotAddress(names[i + slotDistance].hash));
+        if (i + entryDistance < names.size()) database.prefetchEntry(names[i + entryDistance].hash);
+        entries[i] = database.find(record.textOf(names[i]), names[i].hash);
+        if (entries[i]) __builtin_prefetch(entries[i]->occurrences.end(), 1);
+    }
+}
+
+ScanCounts ScanRecordApplier::apply(FileScanRecord& record, XrefDatabase& database, ScanObserver* observer) {
+    SourceFileEntry* file = database.files.entry(database.fileCount() - 1);
+    findRecordedNames(record, database);
+    isNew.assign(entries.size(), false);
+    ScanCounts counts;
+    // Each name's occurrences go in at once: only the order within one identifier's references counts,
+    // and new identifiers are still made in order of first occurrence. The file's names are distinct, so
+    // a name found missing stays so until it is made.
+    for (std::uint32_t n = 0; n < record.names.size(); ++n) {
+        if (entries[n]) {
+            database.addOccurrences(*entries[n], record.linesOf(n));
+        } else {
+            isNew[n] = true;
+            ++counts.tokens;
+            entries[n] = database.addNewIdentifier(record.textOf(record.names[n]), record.names[n].hash,
+                                                   record.linesOf(n));
+        }
+    }
+    counts.references = record.occurrences.size();
+    counts.line = record.lineCount;
+    file->lineStarts.swap(record.lineStartTable);
+    if (!observer) return counts;
+    // The counts at each newline delivery, as recording the occurrences one by one would have shown them.
+    const auto& names = record.names;
+    ScanCounts running;
+    std::uint32_t named = 0;
+    for (const auto& lineStart : record.lineStarts) {
+        for (; named < names.size() && names[named].firstOccurrence < lineStart.occurrencesBefore; ++named)
+            running.tokens += isNew[named];
+        running.line = lineStart.line;
+        running.references = lineStart.occurrencesBefore;
+        observer->lineScanned(running, database);
+    }
+    return counts;
+}
+
+namespace {
+
+// Steps taken for every file before it is read: register it, check the memory. A stamp of 0 takes the
+// file's last-write time now; a file read ahead brings the one it was read with.
+std::optional<ScanFailure> beginSourceFile(XrefDatabase& database, std::string_view name, std::int64_t stamp,
+                                           const ScanOptions& options) {
+    database.addFile(name, stamp);
+    if (options.memory && options.memory->figure() < scanReserve) {
+        ScanFailure failure;
+        failure.fault = ScanFault::memoryReserve;
+        failure.message = "Out of memory";
+        failure.path = std::string(name);
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// Steps taken once the file was read into `record`: apply it and add its counts to the totals.
+void endSourceFile(XrefDatabase& database, FileScanRecord& record, ScanRecordApplier& applier,
+                   const ScanOptions& options) {
+    ScanCounts counts = applier.apply(record, database, options.observer);
+    database.totalLines += counts.line;
+    database.totalReferences += counts.references;
+    if (options.memory) options.memory->refresh();
+}
+
+} // namespace
+
+std::optional<ScanFailure> scanSourceFile(XrefDatabase& database, std::string_view name,
+                                          const ScanOptions& options) {
+    if (auto failure = beginSourceFile(database, name, 0, options)) return failure;
+    FileScanRecord record;
+    if (auto failure = readSourceFile(std::string(name), record)) return failure;
+    ScanRecordApplier applier;
+    endSourceFile(database, record, applier, options);
+    // A browser shows the identifier list after every file.
+    database.commitScan();
+    return std::nullopt;
+}
+
+std::vector<ScanFailure> scanSourceFiles(XrefDatabase& database, const std::vector<std::string>& names,
+                                         unsigned threads, const ScanOptions& options) {
+    struct ReadFile {
+        FileScanRecord record;
+        std::optional<ScanFailure> failure;
+        bool outOfMemory = false;
+    };
+    std::vector<ScanFailure> failures;
+    ScanRecordApplier applier;
+    // Files read ahead of a reserve failure are dropped unread; the exception stops the other threads.
+    struct ReserveSpent {};
+    try {
+        forEachMadeInOrder<ReadFile>(
+            names.size(), threads, 8 * std::size_t{std::max(threads, 1u)},
+            [&](std::size_t i, ReadFile& file) {
+                file.outOfMemory = false;
+                try {
+                    file.failure = readSourceFile(names[i], file.record);
+                } catch (const std::bad_alloc&) {
+                    file.outOfMemory = true;
+                }
+            },
+            [&](std::size_t i, ReadFile& file) {
+                if (auto failure = beginSourceFile(database, names[i], file.record.lastWriteTime, options)) {
+                    failures.push_back(std::move(*failure));
+                    throw ReserveSpent{};
+                }
+                if (file.outOfMemory) throw std::bad_alloc();
+                if (file.failure) {
+                    failures.push_back(std::move(*file.failure));
+                    return;
+                }
+                endSourceFile(database, file.record, applier, options);
+            });
+    } catch (const ReserveSpent&) {
+    }
+    // Nothing reads the list in between, so new names are put in order once.
+    database.commitAll();
+    return failures;
+}
