@@ -3,7 +3,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-asan
 
-.PHONY: deps build run test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: deps build run test bench install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -19,6 +21,10 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBREVANT_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs the program, its manual page and the bash completion under $(PREFIX), below $(DESTDIR) if set.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: deps
 	bash scripts/install-deps.sh bench

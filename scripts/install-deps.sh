@@ -3,7 +3,7 @@
 # Usage: install-deps.sh [bench]   ("bench" adds the tools the benchmark compares with)
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev)
+packages=(g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev man-db groff-base mandoc bsdextrautils)
 if [ "${1:-}" = bench ]; then
     packages+=(time hyperfine cscope global universal-ctags linux-source xz-utils)
 fi

@@ -174,7 +174,7 @@ void XrefApp::exitOutRef(BrowserWindow& window) {
 
 void XrefApp::showAbout() {
     messageBox("\x03"
-               "Brevant\n\x03Version 1.0\n\x03"
+               "Brevant\n\x03Version " BREVANT_VERSION "\n\x03"
                "A cross-reference browser\n\x03"
                "for C and C++ sources",
                mfInformation | mfOKButton);
