@@ -2,6 +2,8 @@
 // retrieve, Exit Out Ref).
 #include "browser/browser_window.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "browser/history_list_box.h"
@@ -15,7 +17,30 @@
 
 namespace {
 
-// The scroll bar of a list pane: fixed in place whatever the window's size.
+// The identifier, reference and history panes of a window this wide, rows 1 to 8. At the classic width
+// they are 20, 22 and 33 columns wide; a wider window gives its extra columns to them 2:2:1, so names and
+// reference rows come first, the history (which joins the two) after.
+std::array<TRect, 3> listPaneBounds(int windowWidth) {
+    const int extra = std::max(0, windowWidth - BrowserWindow::classicWidth);
+    const int identifierExtra = extra * 2 / 5;
+    const int historyExtra = extra / 5;
+    const int widths[] = {20 + identifierExtra, 22 + extra - identifierExtra - historyExtra,
+                          33 + historyExtra};
+    std::array<TRect, 3> bounds;
+    int x = 1;
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        bounds[i] = TRect(x, 1, x + widths[i], 9);
+        x += widths[i] + 1;
+    }
+    return bounds;
+}
+
+// A list pane's scroll bar stands in the column right of the pane.
+TRect barBeside(const TRect& pane) {
+    return TRect(pane.b.x, pane.a.y, pane.b.x + 1, pane.b.y);
+}
+
+// The scroll bar of a list pane: placed by the window's layout, not by its own grow mode.
 TScrollBar* insertListScrollBar(TGroup& window, const TRect& bounds) {
     auto* bar = new TScrollBar(bounds);
     bar->growMode = 0;
@@ -57,16 +82,18 @@ BrowserWindow::BrowserWindow(const TRect& bounds, std::string_view title, short 
     insert(hBar);
     insert(vBar);
 
-    referencePane = new ReferenceListBox(TRect(22, 1, 44, 9), 1, insertListScrollBar(*this, TRect(44, 1, 45, 9)),
-                                         *this);
+    const auto [identifierBounds, referenceBounds, historyBounds] = listPaneBounds(size.x);
+    referencePane = new ReferenceListBox(referenceBounds, 1,
+                                         insertListScrollBar(*this, barBeside(referenceBounds)), *this);
     referencePane->showCursor();
-    identifierPane = new IdentifierListBox(TRect(1, 1, 21, 9), 1, insertListScrollBar(*this, TRect(21, 1, 22, 9)),
-                                           *this);
+    identifierPane = new IdentifierListBox(identifierBounds, 1,
+                                           insertListScrollBar(*this, barBeside(identifierBounds)), *this);
     identifierPane->showCursor();
     identifierPane->newList(&database);
-    historyPane = new HistoryListBox(TRect(45, 1, 78, 9), 1, insertListScrollBar(*this, TRect(78, 1, 79, 9)),
-                                     *this);
+    historyPane =
+        new HistoryListBox(historyBounds, 1, insertListScrollBar(*this, barBeside(historyBounds)), *this);
     historyPane->showCursor();
+    arrangeListPanes();
 
     // This insertion order is the Tab order: identifiers, references, history, viewer.
     insert(identifierPane);
@@ -80,9 +107,29 @@ BrowserWindow::~BrowserWindow() {
     host.windowClosing(*this);
 }
 
+void BrowserWindow::changeBounds(const TRect& bounds) {
+    // One drawing for the whole change: the viewer follows its grow mode, the list panes the layout.
+    lock();
+    TWindow::changeBounds(bounds);
+    arrangeListPanes();
+    unlock();
+}
+
+void BrowserWindow::arrangeListPanes() {
+    const auto bounds = listPaneBounds(size.x);
+    TListViewer* panes[] = {identifierPane, referencePane, historyPane};
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        panes[i]->changeBounds(bounds[i]);
+        panes[i]->vScrollBar->changeBounds(barBeside(bounds[i]));
+    }
+    const bool wide = size.x > classicWidth;
+    referencePane->fitRows(wide);
+    historyPane->fitRows(wide);
+}
+
 void BrowserWindow::sizeLimits(TPoint& min, TPoint& max) {
     TWindow::sizeLimits(min, max);
-    min = {80, 13};
+    min = {classicWidth, 13};
 }
 
 TPalette& BrowserWindow::getPalette() const {

@@ -28,6 +28,10 @@ public:
     BrowserWindow(const TRect& bounds, std::string_view title, int16_t number, WindowHost& host);
     ~BrowserWindow() override;
 
+    // The classic width, also the narrowest: at it the panes stand where they always stood.
+    static constexpr int classicWidth = 80;
+
+    void changeBounds(const TRect& bounds) override;
     void sizeLimits(TPoint& min, TPoint& max) override;
     void handleEvent(TEvent& event) override;
     TPalette& getPalette() const override;
@@ -54,4 +58,8 @@ public:
     XrefDatabase database;
     // The name Save writes to; empty until the file commands set it.
     std::string fileName;
+
+private:
+    // Places the list panes and their bars for the window's width and tells the panes how to fit their rows.
+    void arrangeListPanes();
 };

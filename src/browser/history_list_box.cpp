@@ -19,6 +19,7 @@ const ValueCollection<Reference>* referencesOf(const BrowserWindow& window, std:
 } // namespace
 
 std::string HistoryListModel::itemText(ccIndex item, int maxLen) const {
+    if (fitWidth > 0) maxLen = fitWidth;
     if (item < 0 || static_cast<std::size_t>(item) >= entries.size() || maxLen <= 0) return {};
     const HistoryEntry entry = entries[static_cast<std::size_t>(item)];
     const ValueCollection<Reference>* references = referencesOf(window, historyIdentifier(entry));
@@ -32,6 +33,10 @@ std::string HistoryListModel::itemText(ccIndex item, int maxLen) const {
 HistoryListBox::HistoryListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar, BrowserWindow& aWindow)
     : TListBox(bounds, numCols, vScrollBar), window(aWindow), history(aWindow) {
     items = &history;
+}
+
+void HistoryListBox::fitRows(bool fit) {
+    history.fitWidth = fit ? textWidth() : 0;
 }
 
 void HistoryListBox::addEntry(std::uint32_t identifierIndex, std::uint32_t referenceIndex) {

@@ -30,6 +30,9 @@ public:
     std::string itemText(ccIndex item, int maxLen) const override;
 
     std::vector<HistoryEntry> entries;
+    // 0 in the classic 80-column window: rows are cut at maxLen. In a wider window, the cells a row shows:
+    // the reference part then fills what the identifier leaves, written as the reference pane writes it.
+    int fitWidth = 0;
 
 private:
     const BrowserWindow& window;
@@ -42,6 +45,9 @@ public:
     void handleEvent(TEvent& event) override;
     void focusItem(ccIndex item) override;
 
+    // Rows fitted to the pane's width (a window wider than the classic one) or cut as the classic window
+    // shows them; the window's layout says which after each change of size.
+    void fitRows(bool fit);
     // Appends a position and focuses it.
     void addEntry(std::uint32_t identifierIndex, std::uint32_t referenceIndex);
     const std::vector<HistoryEntry>& entries() const { return history.entries; }

@@ -8,13 +8,15 @@
 
 namespace {
 
-// The row of references[index]; empty when the index or its file index is out of range.
+// The row of references[index], its path fitted to maxLen or its base name cut there; empty when the index
+// or its file index is out of range.
 std::string rowText(const SourceFileList& files, const ValueCollection<Reference>& references,
-                    std::uint32_t index, int maxLen) {
+                    std::uint32_t index, int maxLen, bool fitted) {
     if (index >= references.getCount() || maxLen <= 0) return {};
     const Reference reference = references.at(index);
     if (fileIndex(reference) >= files.count()) return {};
-    return referenceText(files, reference, static_cast<std::size_t>(maxLen));
+    const auto length = static_cast<std::size_t>(maxLen);
+    return fitted ? fittedReferenceText(files, reference, length) : referenceText(files, reference, length);
 }
 
 } // namespace
@@ -25,7 +27,8 @@ ccIndex ReferenceListModel::itemCount() const {
 
 std::string ReferenceListModel::itemText(ccIndex item, int maxLen) const {
     if (!files || !references || item < 0) return {};
-    return rowText(*files, *references, static_cast<std::uint32_t>(item), maxLen);
+    return rowText(*files, *references, static_cast<std::uint32_t>(item), fitWidth > 0 ? fitWidth : maxLen,
+                   fitWidth > 0);
 }
 
 ReferenceListBox::ReferenceListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
@@ -54,9 +57,13 @@ void ReferenceListBox::focusItem(ccIndex item) {
     window.viewer->gotoLine(line(reference));
 }
 
+void ReferenceListBox::fitRows(bool fit) {
+    rows.fitWidth = fit ? textWidth() : 0;
+}
+
 std::string ReferenceListBox::referenceRow(const ValueCollection<Reference>& references, std::uint32_t index,
                                            int maxLen) const {
-    return rowText(window.database.files, references, index, maxLen);
+    return rowText(window.database.files, references, index, maxLen, rows.fitWidth > 0);
 }
 
 void ReferenceListBox::handleEvent(TEvent& event) {

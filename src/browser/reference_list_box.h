@@ -16,6 +16,9 @@ public:
 
     const SourceFileList* files = nullptr;
     const ValueCollection<Reference>* references = nullptr;
+    // 0 in the classic 80-column window: rows are cut at maxLen. In a wider window, the cells a row
+    // shows: rows then show the file's path, shortened from the left to keep the line number in view.
+    int fitWidth = 0;
 };
 
 class ReferenceListBox : public TListBox {
@@ -30,8 +33,11 @@ public:
     void newList(const ValueCollection<Reference>* references);
     const ValueCollection<Reference>* shownReferences() const { return rows.references; }
 
-    // The row text of references[index] ("<base name> : <line + 1>", at most maxLen characters),
-    // resolved against the window's file list; empty when the index or its file index is out of range.
+    // Rows fitted to the pane's width (a window wider than the classic one) or cut as the classic window
+    // shows them; the window's layout says which after each change of size.
+    void fitRows(bool fit);
+    // The row text of references[index] in at most maxLen characters, written as this pane writes its
+    // rows, resolved against the window's file list; empty when the index or its file index is out of range.
     std::string referenceRow(const ValueCollection<Reference>& references, std::uint32_t index,
                              int maxLen) const;
 

@@ -30,6 +30,8 @@ public:
     // The text of an item; the viewer shows at most maxLen characters of it.
     virtual std::string getText(ccIndex item, int maxLen);
     virtual bool isSelected(ccIndex item);
+    // Cells of an item's text that a column shows: the column less its leading blank and its divider.
+    int textWidth() const { return columnWidth() - 2; }
     // Broadcasts cmListItemSelected (info: this list) to the owner.
     virtual void selectItem(ccIndex item);
     void setRange(ccIndex aRange);

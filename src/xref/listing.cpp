@@ -10,6 +10,14 @@ std::string cut(std::string text, std::size_t maxLen) {
     return text;
 }
 
+std::string lineText(Reference reference) {
+    return " : " + std::to_string(std::uint64_t{line(reference)} + 1);
+}
+
+bool isUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 } // namespace
 
 bool writeReferenceListing(std::FILE* out, std::string_view name, const std::vector<ReferencePlace>& places) {
@@ -46,6 +54,20 @@ std::string identifierText(const TokenEntry& token, bool withCount, std::size_t 
 std::string referenceText(const SourceFileList& files, Reference reference, std::size_t maxLen) {
     const SourceFileEntry* file = files.find(fileIndex(reference));
     std::string text = file ? file->baseName : "";
-    text += " : " + std::to_string(std::uint64_t{line(reference)} + 1);
+    text += lineText(reference);
     return cut(std::move(text), maxLen);
+}
+
+std::string fittedReferenceText(const SourceFileList& files, Reference reference, std::size_t width) {
+    constexpr std::string_view cutMark = "...";
+    const SourceFileEntry* file = files.find(fileIndex(reference));
+    const std::string_view path = file ? file->name : "";
+    const std::string line = lineText(reference);
+    if (path.size() + line.size() <= width) return std::string(path) + line;
+    if (width < cutMark.size() + 1 + line.size()) return referenceText(files, reference, width);
+    std::size_t start = path.size() - (width - cutMark.size() - line.size());
+    // The kept part begins with a whole character, never with the tail of a cut one.
+    while (start + 1 < path.size() && isUtf8Continuation(path[start]))
+        ++start;
+    return std::string(cutMark) + std::string(path.substr(start)) + line;
 }

@@ -27,3 +27,8 @@ std::string identifierText(const TokenEntry& token, bool withCount, std::size_t 
 // "<base name> : <line + 1>" of the reference, resolved against `files` (an index with no file gives an
 // empty base name); at most maxLen characters.
 std::string referenceText(const SourceFileList& files, Reference reference, std::size_t maxLen);
+// The row of a reference in a pane of a wider window: "<path as added> : <line + 1>" in at most `width`
+// bytes (a UTF-8 name never shows wider than its bytes). A path too long gives up its left part to "...",
+// so the line number, the base name and the nearest folders stay; when not even "...", one byte of the path
+// and the line fit, the row is referenceText's.
+std::string fittedReferenceText(const SourceFileList& files, Reference reference, std::size_t width);

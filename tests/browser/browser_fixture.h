@@ -28,7 +28,8 @@ public:
 
 class BrowserTest : public ::testing::Test {
 protected:
-    explicit BrowserTest(int rows = 25) : driver(80, rows), desk(TRect(0, 1, 80, rows - 1)) {
+    explicit BrowserTest(int columns = 80, int rows = 25)
+        : driver(columns, rows), desk(TRect(0, 1, columns, rows - 1)) {
         folder = std::filesystem::temp_directory_path() /
                  ("browser_test_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -88,7 +88,7 @@ TEST_F(BrowserTest, SizeLimitsAndZoomOnTwentyFiveLines) {
 
 class TallBrowserTest : public BrowserTest {
 protected:
-    TallBrowserTest() : BrowserTest(40) {}
+    TallBrowserTest() : BrowserTest(80, 40) {}
 };
 
 TEST_F(TallBrowserTest, EnlargingGrowsOnlyTheViewer) {

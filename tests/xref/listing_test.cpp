@@ -63,6 +63,47 @@ TEST_F(ListingExample, LineZeroShowsAsOneAndAFileIndexWithoutFileShowsNoName) {
     EXPECT_EQ(referenceText(db.files, makeReference(9, 69999), 63), " : 70000");
 }
 
+TEST(Listing, FittedRowsKeepTheLineAndShortenThePathFromTheLeft) {
+    XrefDatabase db;
+    for (const char* path :
+         {"lib/zconf.h", "third_party/zlib/zconf.h", "third_party/libpng/zconf.h",
+          "/var/tmp/corpus/drivers/net/ethernet/intel/ixgbe/ixgbe_main.c", "src/\xC3\xA9t\xC3\xA9/x.c"})
+        db.addFile(path, 1);
+    struct Case {
+        std::uint32_t file;
+        std::uint32_t line;
+        std::size_t width;
+        const char* row;
+    };
+    const Case cases[] = {
+        {0, 0, 40, "lib/zconf.h : 1"},
+        {0, 0, 15, "lib/zconf.h : 1"}, // exactly the width
+        {0, 0, 14, "...zconf.h : 1"},
+        {3, 1302, 68, "/var/tmp/corpus/drivers/net/ethernet/intel/ixgbe/ixgbe_main.c : 1303"},
+        {3, 1302, 67, ".../tmp/corpus/drivers/net/ethernet/intel/ixgbe/ixgbe_main.c : 1303"},
+        {3, 1302, 37, "...et/intel/ixgbe/ixgbe_main.c : 1303"},
+        {3, 1302, 11, "...c : 1303"},
+        // Two files of one name in different folders stay apart.
+        {1, 11, 21, ".../zlib/zconf.h : 12"},
+        {2, 11, 21, "...ibpng/zconf.h : 12"},
+        // Too narrow for "...", a byte of the path and the line: the classic row cut at the width.
+        {3, 1302, 10, "ixgbe_main"},
+        {0, 0, 0, ""},
+        // A cut never leaves half a UTF-8 character: "\xC3\xA9" is one.
+        {4, 0, 14, "...t\xC3\xA9/x.c : 1"},
+        {4, 0, 13, "...\xC3\xA9/x.c : 1"},
+        {4, 0, 12, ".../x.c : 1"},
+        // A file index without a file: no path, the line alone.
+        {9, 69999, 20, " : 70000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file) + " at " + std::to_string(c.width));
+        const std::string row = fittedReferenceText(db.files, makeReference(c.file, c.line), c.width);
+        EXPECT_EQ(row, c.row);
+        EXPECT_LE(row.size(), c.width);
+    }
+}
+
 TEST(Listing, AWriteErrorIsReported) {
     // Before, a full disk or a closed pipe went unnoticed and the command still ended with success.
     std::FILE* full = std::fopen("/dev/full", "w");
