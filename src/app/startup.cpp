@@ -1,5 +1,4 @@
 // Start-up of the browser: the command line's work before the event loop, About, the loop, the exit code.
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -7,7 +6,9 @@
 #include <vector>
 
 #include "app/xref_app.h"
+#include "os/message_line.h"
 #include "os/source_names.h"
+#include "os/standard_descriptors.h"
 
 namespace {
 
@@ -36,9 +37,13 @@ void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
             newWindow();
             windowCreated = true;
         }
-        for (const std::string& name : names)
-            for (const std::string& source : os::sourceNamesFor(name))
+        for (const std::string& name : names) {
+            os::SourceNames found = os::sourceNamesFor(name);
+            for (const Failure& failure : found.failures)
+                errorBox(failure.message);
+            for (const std::string& source : found.names)
                 addSourceFile(source);
+        }
     };
 
     std::size_t i = 0;
@@ -62,10 +67,11 @@ void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
                 errorBox("Missing file list name after --files-from");
                 break;
             }
-            if (auto names = os::readNameListFile(arguments[i + 1]))
-                addSources(*names);
+            os::SourceNames listed = os::readNameListFile(arguments[i + 1]);
+            if (listed.failures.empty())
+                addSources(listed.names);
             else
-                errorBox("Unable to read the file list " + arguments[i + 1]);
+                errorBox(listed.failures.front().message);
             i += 2;
         } else {
             addSources({argument});
@@ -82,12 +88,13 @@ void XrefApp::startUp(const std::vector<std::string>& arguments) {
 }
 
 int runBrowser(int argc, char** argv) {
+    os::holdClosedStandardDescriptors();
     std::unique_ptr<XrefApp> app;
     try {
         app = std::make_unique<XrefApp>();
     } catch (const std::runtime_error& error) {
         // No terminal to take (output of a pipe, no /dev/tty): the browser cannot run at all.
-        std::fprintf(stderr, "brevant: %s\n", error.what());
+        os::reportFailure(Failure(error.what()));
         return 2;
     }
     try {

@@ -2,6 +2,7 @@
 #include "app/xref_app.h"
 
 #include "browser/browser_window.h"
+#include "os/message_line.h"
 #include "tv/desktop.h"
 #include "tv/menus.h"
 #include "tv/msgbox.h"
@@ -9,6 +10,7 @@
 #include "tv/screen.h"
 #include "tv/statusline.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -168,8 +170,9 @@ void XrefApp::windowClosing(BrowserWindow& window) {
 void XrefApp::exitOutRef(BrowserWindow& window) {
     // The listing goes to standard output, which may be the terminal: give it back first.
     restoreTerminal();
-    const bool written = window.writeOutRef() && std::fflush(stdout) == 0;
-    std::exit(written ? 0 : 2);
+    if (window.writeOutRef() && std::fflush(stdout) == 0) std::exit(0);
+    os::reportFailure(os::standardOutputFailure(errno));
+    std::exit(2);
 }
 
 void XrefApp::showAbout() {
@@ -206,7 +209,8 @@ void XrefApp::writeTopLineText(std::string_view text) {
 
 BrowserWindow* XrefApp::newWindow() {
     ++lastWindowNumber_;
-    auto* window = new BrowserWindow(newWindowBounds, newWindowTitle, static_cast<short>(lastWindowNumber_), *this);
+    auto* window =
+        new BrowserWindow(newWindowBounds, newWindowTitle, static_cast<short>(lastWindowNumber_), *this);
     if (!validView(window)) return nullptr;
     deskTop->insert(window);
     return window;

@@ -1,12 +1,16 @@
 // Batch commands: --save builds a database from sources, --refs lists one identifier of a database.
 #include "cli/batch.h"
 
+#include "os/file_status.h"
+#include "os/message_line.h"
 #include "os/source_names.h"
+#include "os/standard_descriptors.h"
 #include "xref/database_file.h"
 #include "xref/listing.h"
 #include "xref/scan_driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -28,41 +32,48 @@ constexpr const char* usageText =
     "A SOURCE may be a file, a wildcard pattern, or a directory, which stands for every C and C++\n"
     "source below it; --files-from LIST reads source names one per line from LIST (- for standard input).\n"
     "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs;\n"
-    "its exit code is 0 when NAME was found and 1 when it was not.\n";
+    "its exit code is 0 when NAME was found and 1 when it was not.\n"
+    "--save writes nothing when no source could be scanned, and does not replace an existing file that\n"
+    "is not a database. A DATABASE may be read from a pipe (-x /dev/stdin).\n"
+    "\n"
+    "Exit codes: 0 success, 1 out of memory (or NAME not found), 2 a failure: a source, directory, list\n"
+    "or database that could not be read or written, or standard output that could not be written. Each\n"
+    "failure is one line on standard error: \"brevant: PATH: TEXT: CAUSE\", control bytes escaped.\n";
 
-// A message as standard error shows it: the character 3 that centres a line in a message box is dropped,
-// and the text ends its line.
-void report(std::string_view text) {
-    std::string plain;
-    bool lineStart = true;
-    for (char c : text) {
-        if (!(lineStart && c == '\3')) plain += c;
-        lineStart = c == '\n';
-    }
-    if (plain.empty() || plain.back() != '\n') plain += '\n';
-    std::fputs(plain.c_str(), stderr);
-    std::fflush(stderr);
+void report(const char* text) {
+    os::reportFailure(Failure(text));
 }
 
-// Source names of --save's arguments, in the order given; false after a message when a list is unreadable.
-bool collectSources(int argc, char** argv, int first, std::vector<std::string>& names) {
+// Standard output flushed: 0, or exitFailure after saying why it could not be written.
+int flushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    os::reportFailure(os::standardOutputFailure(errno));
+    return exitFailure;
+}
+
+// Source names of --save's arguments, in the order given. False after a message when a file list is
+// missing, cannot be read or names nothing: then nothing is scanned. A directory that cannot be read is
+// reported and sets `incomplete`; the rest is still collected.
+bool collectSources(int argc, char** argv, int first, std::vector<std::string>& names, bool& incomplete) {
     for (int i = first; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (argument == "--files-from") {
+        os::SourceNames found;
+        if (std::string_view(argv[i]) == "--files-from") {
             if (i + 1 >= argc) {
                 report("Missing file list name after --files-from");
                 return false;
             }
-            auto listed = os::readNameListFile(argv[++i]);
-            if (!listed) {
-                report(std::string("Unable to read the file list ") + argv[i]);
+            found = os::readNameListFile(argv[++i]);
+            if (!found.failures.empty()) {
+                os::reportFailure(found.failures.front());
                 return false;
             }
-            names.insert(names.end(), listed->begin(), listed->end());
         } else {
-            auto found = os::sourceNamesFor(argv[i]);
-            names.insert(names.end(), found.begin(), found.end());
+            found = os::sourceNamesFor(argv[i]);
         }
+        for (const Failure& failure : found.failures)
+            os::reportFailure(failure);
+        incomplete = incomplete || !found.failures.empty();
+        names.insert(names.end(), found.names.begin(), found.names.end());
     }
     return true;
 }
@@ -70,12 +81,15 @@ bool collectSources(int argc, char** argv, int first, std::vector<std::string>& 
 int refs(const char* databasePath, const char* name) {
     auto found = findIdentifier(databasePath, name);
     if (found.failure) {
-        report(found.failure->message);
+        os::reportFailure(*found.failure);
         return exitFailure;
     }
     if (!found.places) return 1;
-    if (!writeReferenceListing(stdout, name, *found.places) || std::fflush(stdout) != 0) return exitFailure;
-    return 0;
+    if (!writeReferenceListing(stdout, name, *found.places)) {
+        os::reportFailure(os::standardOutputFailure(errno));
+        return exitFailure;
+    }
+    return flushStandardOutput();
 }
 
 } // namespace
@@ -92,33 +106,47 @@ int BatchCommand::save(int argc, char** argv) {
         std::fputs(usageText, stderr);
         return exitFailure;
     }
+    const std::string databasePath = argv[2];
+    // A mistyped name must not cost a source file or anything else that is not a database.
+    if (os::fileIdentity(databasePath) && !isDatabaseFile(databasePath)) {
+        os::reportFailure(Failure("Not replaced: the file is not a database", databasePath));
+        return exitFailure;
+    }
     std::vector<std::string> names;
-    if (!collectSources(argc, argv, 3, names)) return exitFailure;
+    bool incomplete = false;
+    if (!collectSources(argc, argv, 3, names, incomplete)) return exitFailure;
 
     built = std::make_unique<XrefDatabase>();
     ScanOptions options;
     options.memory = &memory;
-    auto failures = scanSourceFiles(*built, names, std::max(1u, std::thread::hardware_concurrency()), options);
+    auto failures =
+        scanSourceFiles(*built, names, std::max(1u, std::thread::hardware_concurrency()), options);
     for (const ScanFailure& failure : failures) {
-        report(failure.message);
+        os::reportFailure(failure);
         if (failure.fault == ScanFault::memoryReserve) return exitOutOfMemory;
     }
-    if (auto failure = saveDatabaseFile(*built, argv[2])) {
-        report(failure->message);
+    // A database of nothing would only replace a good one: the old file stays.
+    if (failures.size() == names.size()) {
+        os::reportFailure(Failure("Not written: no source could be scanned", databasePath));
         return exitFailure;
     }
-    return failures.empty() ? 0 : exitFailure;
+    if (auto failure = saveDatabaseFile(*built, databasePath)) {
+        os::reportFailure(*failure);
+        return exitFailure;
+    }
+    return failures.empty() && !incomplete ? 0 : exitFailure;
 }
 
 int BatchCommand::run(int argc, char** argv) {
+    os::holdClosedStandardDescriptors();
     std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "--version" && argc == 2) {
         std::printf("Brevant %s\n", BREVANT_VERSION);
-        return 0;
+        return flushStandardOutput();
     }
     if (command == "--help" && argc == 2) {
         std::fputs(usageText, stdout);
-        return 0;
+        return flushStandardOutput();
     }
     memory.refresh();
     try {

@@ -1,15 +1,18 @@
 // glob(3) for wildcards and a sorted directory walk for source trees.
 #include "os/source_names.h"
 
+#include "os/input_file.h"
+
 #include <glob.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string_view>
 
 namespace os {
@@ -48,7 +51,7 @@ std::vector<std::string> expandWildcard(const std::string& pattern) {
 }
 
 bool isSourceName(const std::string& name) {
-    static constexpr std::array<std::string_view, 9> endings = {".c",  ".h",  ".cc",  ".cpp", ".cxx",
+    static constexpr std::array<std::string_view, 9> endings = {".c",  ".h",   ".cc",  ".cpp", ".cxx",
                                                                 ".hh", ".hpp", ".hxx", ".inl"};
     auto dot = name.rfind('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
@@ -60,41 +63,44 @@ bool isSourceName(const std::string& name) {
 
 namespace {
 
-void collectSources(const std::string& directory, std::vector<std::string>& names) {
+void collectSources(const std::string& directory, SourceNames& found) {
     namespace fs = std::filesystem;
     std::error_code error;
     // Keyed by the leaf with a '/' after directories, so that the walk yields whole paths in sorted order.
     std::vector<std::pair<std::string, bool>> entries; // key, is a directory
-    for (const auto& entry : fs::directory_iterator(directory, error)) {
-        std::string leaf = entry.path().filename().string();
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::string leaf = entry->path().filename().string();
         if (leaf.empty() || leaf[0] == '.') continue;
         std::error_code statusError;
-        auto status = entry.symlink_status(statusError);
+        auto status = entry->symlink_status(statusError);
         if (statusError) continue;
         if (fs::is_directory(status)) {
             entries.emplace_back(leaf + '/', true);
-        } else if (isSourceName(leaf) && entry.is_regular_file(statusError)) {
+        } else if (isSourceName(leaf) && entry->is_regular_file(statusError)) {
             entries.emplace_back(leaf, false);
         }
     }
+    if (error)
+        found.failures.push_back(failureNaming("Unable to read directory %s", directory, error.value()));
     std::sort(entries.begin(), entries.end());
     std::string prefix = directory;
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
     for (const auto& [key, isDirectory] : entries) {
         if (isDirectory) {
-            collectSources(prefix + key.substr(0, key.size() - 1), names);
+            collectSources(prefix + key.substr(0, key.size() - 1), found);
         } else {
-            names.push_back(prefix + key);
+            found.names.push_back(prefix + key);
         }
     }
 }
 
 } // namespace
 
-std::vector<std::string> sourcesBelow(const std::string& directory) {
-    std::vector<std::string> names;
-    collectSources(directory, names);
-    return names;
+SourceNames sourcesBelow(const std::string& directory) {
+    SourceNames found;
+    collectSources(directory, found);
+    return found;
 }
 
 std::vector<std::string> readNameList(std::istream& in) {
@@ -107,20 +113,33 @@ std::vector<std::string> readNameList(std::istream& in) {
     return names;
 }
 
-std::vector<std::string> sourceNamesFor(const std::string& argument) {
-    if (holdsWildcard(argument)) return expandWildcard(argument);
+SourceNames sourceNamesFor(const std::string& argument) {
+    if (holdsWildcard(argument)) return {expandWildcard(argument), {}};
     if (isDirectory(argument)) {
-        auto names = sourcesBelow(argument);
-        if (!names.empty()) return names;
+        SourceNames found = sourcesBelow(argument);
+        if (!found.names.empty() || !found.failures.empty()) return found;
     }
-    return {argument};
+    return {{argument}, {}};
 }
 
-std::optional<std::vector<std::string>> readNameListFile(const std::string& listPath) {
-    if (listPath == "-") return readNameList(std::cin);
-    std::ifstream list(listPath);
-    if (!list) return std::nullopt;
-    return readNameList(list);
+SourceNames readNameListFile(const std::string& listPath) {
+    SourceNames listed;
+    int error = 0;
+    if (listPath == "-") {
+        listed.names = readNameList(std::cin);
+    } else if (InputFile list = openInputFile(listPath, InputKinds::regularFilesAndPipes); list.error != 0) {
+        error = list.error;
+    } else if (std::vector<std::uint8_t> bytes; !readToEnd(list.descriptor.get(), bytes)) {
+        error = errno;
+    } else {
+        std::istringstream text(std::string(bytes.begin(), bytes.end()));
+        listed.names = readNameList(text);
+    }
+    if (error != 0)
+        listed.failures.push_back(failureNaming("Unable to read the file list %s", listPath, error));
+    else if (listed.names.empty())
+        listed.failures.push_back(failureNaming("The file list %s names no file", listPath));
+    return listed;
 }
 
 } // namespace os

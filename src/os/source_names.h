@@ -2,13 +2,20 @@
 // unexpanded, directories that stand for every C and C++ source below them, and lists of names.
 #pragma once
 
+#include "os/failure.h"
+
 #include <istream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace os {
+
+// Source names, and what stood in the way of finding some: each failure names its directory or list.
+struct SourceNames {
+    std::vector<std::string> names;
+    std::vector<Failure> failures;
+};
 
 // True when `text` holds a wildcard character, "*" or "?": the one rule for names typed on the command line
 // and in the file dialogs.
@@ -21,8 +28,9 @@ std::vector<std::string> expandWildcard(const std::string& pattern);
 bool isSourceName(const std::string& name);
 
 // Every source below `directory`, in sorted path order; hidden entries skipped, links to directories
-// not followed. Each name is the directory argument joined with the path below it.
-std::vector<std::string> sourcesBelow(const std::string& directory);
+// not followed. Each name is the directory argument joined with the path below it. A directory that
+// cannot be read is a failure; the walk goes on with the rest.
+SourceNames sourcesBelow(const std::string& directory);
 
 bool isDirectory(const std::string& path);
 
@@ -32,9 +40,10 @@ std::vector<std::string> readNameList(std::istream& in);
 // The source names that one source argument stands for: a wildcard's matches, every source below a
 // directory (the directory itself when it holds none, so that it is reported as a file that cannot be
 // opened), or the argument as it is.
-std::vector<std::string> sourceNamesFor(const std::string& argument);
+SourceNames sourceNamesFor(const std::string& argument);
 
-// The names listed in the file `listPath` ("-" for standard input); nothing when it cannot be read.
-std::optional<std::vector<std::string>> readNameListFile(const std::string& listPath);
+// The names listed in the file `listPath` ("-" for standard input), which may be a pipe. A list that
+// cannot be read (a directory, a device) or that names no file is a failure.
+SourceNames readNameListFile(const std::string& listPath);
 
 } // namespace os

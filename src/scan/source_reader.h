@@ -8,10 +8,10 @@
 #include <string>
 
 enum class ScanFault {
-    cannotOpen,     // the file cannot be opened, or is a directory
-    tooLarge,       // 4 GiB or larger: line offsets are 32-bit
-    readError,      // a read failed before the end of the file
-    memoryReserve,  // the free-memory figure is below the scan reserve: the program must end
+    cannotOpen,    // the file cannot be opened, or is not a regular file
+    tooLarge,      // 4 GiB or larger: line offsets are 32-bit
+    readError,     // a read failed before the end of the file
+    memoryReserve, // the free-memory figure is below the scan reserve: the program must end
 };
 
 struct ScanFailure : Failure {

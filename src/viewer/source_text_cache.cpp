@@ -2,11 +2,13 @@
 // lines read from the file at the offsets the scan recorded.
 #include "viewer/source_text_cache.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <cerrno>
 #include <string>
 
+#include "os/input_file.h"
 #include "viewer/cached_file.h"
 #include "xref/model.h"
 
@@ -88,44 +90,80 @@ void CachedFile::load(std::uint32_t first, std::uint32_t count) {
 
 namespace {
 
-// Reads one line up to its newline (consumed, not kept), keeping at most `keep` bytes of it. Answers
-// false at the end of the file, with `text` empty.
-bool readLine(std::FILE* file, std::string& text, std::size_t keep) {
-    text.clear();
-    int c = std::getc(file);
-    if (c == EOF) return false;
-    bool cut = false;
-    for (; c != EOF && c != '\n'; c = std::getc(file)) {
-        if (text.size() < keep) {
-            text.push_back(static_cast<char>(c));
-        } else {
-            cut = true;
+// The bytes of a file from one offset to the size the file had when it was opened, however it grew since.
+class BoundedReader {
+public:
+    BoundedReader(int fd, std::uint64_t from, std::uint64_t size)
+        : fd(fd), position(from), left(from < size ? size - from : 0) {}
+
+    // Reads one line up to its newline (consumed, not kept), keeping at most `keep` bytes of it. Answers
+    // false at the end, with `text` empty.
+    bool readLine(std::string& text, std::size_t keep) {
+        text.clear();
+        int c = get();
+        if (c < 0) return false;
+        bool cut = false;
+        for (; c >= 0 && c != '\n'; c = get()) {
+            if (text.size() < keep) {
+                text.push_back(static_cast<char>(c));
+            } else {
+                cut = true;
+            }
         }
+        // A CRLF source: the CR belongs to the line end, not to the text.
+        if (!cut && !text.empty() && text.back() == '\r') text.pop_back();
+        return true;
     }
-    // A CRLF source: the CR belongs to the line end, not to the text.
-    if (!cut && !text.empty() && text.back() == '\r') text.pop_back();
-    return true;
-}
+
+private:
+    int get() {
+        if (next == end && !refill()) return -1;
+        return static_cast<unsigned char>(*next++);
+    }
+    bool refill() {
+        if (left == 0) return false;
+        ssize_t got;
+        do
+            got = ::pread(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, left)),
+                          static_cast<off_t>(position));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        position += static_cast<std::uint64_t>(got);
+        left -= static_cast<std::uint64_t>(got);
+        next = buffer;
+        end = buffer + got;
+        return true;
+    }
+
+    int fd;
+    std::uint64_t position;
+    std::uint64_t left;
+    char buffer[4096];
+    const char* next = buffer;
+    const char* end = buffer;
+};
 
 } // namespace
 
 void CachedFile::readWindow() {
-    std::FILE* file = !name.empty() ? std::fopen(name.c_str(), "rb") : nullptr;
-    if (file != nullptr && firstLine > 0) {
+    // Only a regular file is read, never further than its size: a name that now leads to a FIFO or a
+    // device shows as an empty file, as a missing one does.
+    os::InputFile file;
+    if (!name.empty()) file = os::openInputFile(name);
+    std::uint64_t offset = 0;
+    bool readable = file.descriptor.isOpen();
+    if (readable && firstLine > 0) {
         // A window below the last recorded line has nothing to show, even if the file grew since the scan.
-        std::uint32_t position = static_cast<std::uint32_t>(firstLine - 1);
-        if (position >= recordedLines ||
-            fseeko(file, static_cast<off_t>(lineStarts[position]), SEEK_SET) != 0) {
-            std::fclose(file);
-            file = nullptr;
-        }
+        auto position = static_cast<std::uint32_t>(firstLine - 1);
+        readable = position < recordedLines;
+        if (readable) offset = lineStarts[position];
     }
+    BoundedReader reader(file.descriptor.get(), offset, readable ? file.size : 0);
     std::string text;
     for (std::int64_t i = 0; i < lineCount; ++i) {
-        if (file == nullptr || !readLine(file, text, keptLineBytes)) text.clear();
+        if (!reader.readLine(text, keptLineBytes)) text.clear();
         lines->append(text, pool);
     }
-    if (file != nullptr) std::fclose(file);
 }
 
 SourceTextCache::SourceTextCache() : TNSCollection(slotCount, 0) {}
@@ -162,7 +200,8 @@ void SourceTextCache::select(const SourceFileEntry& file) {
         if (entry == nullptr || entry->matches(file.name) != 0) continue;
         current = hand = i;
         ++entry->useCount;
-        if (!sameValues(entry->lineStarts, file.lineStarts)) entry->assign(file.name, file.lineStarts.toVector());
+        if (!sameValues(entry->lineStarts, file.lineStarts))
+            entry->assign(file.name, file.lineStarts.toVector());
         return;
     }
     for (;;) {

@@ -13,20 +13,18 @@
 // 8-byte counts and offsets and varint-coded value lists.
 #include "xref/database_file.h"
 
-#include "os/file_descriptor.h"
 #include "os/file_output.h"
+#include "os/file_replacement.h"
+#include "os/input_file.h"
 #include "os/ordered_work.h"
 #include "xref/memory_reserves.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -47,7 +45,6 @@ constexpr std::uint64_t compactTableOffset = 56;
 constexpr std::uint64_t wideTablesOffset = 70;
 constexpr std::uint64_t compactLimit = 0xFFFF;
 constexpr std::uint64_t refreshSpacing = 16 << 20;
-
 
 // ---- Varints: 7 bits a byte, low group first, high bit set on every byte but the last. ----
 
@@ -506,6 +503,33 @@ private:
     std::vector<std::uint8_t> buffer;
 };
 
+// A regular file read through its descriptor, no further than the size it had when opened.
+class DescriptorSource : public ByteSource {
+public:
+    DescriptorSource(int fd, std::uint64_t size, std::size_t bufferSize) : fd(fd), buffer(bufferSize) {
+        total = size;
+        begin = cur = end = buffer.data();
+    }
+
+protected:
+    bool fill(std::uint64_t at) override {
+        auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), total - at));
+        ssize_t got;
+        do
+            got = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(at));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        base = at;
+        begin = cur = buffer.data();
+        end = begin + got;
+        return true;
+    }
+
+private:
+    int fd;
+    std::vector<std::uint8_t> buffer;
+};
+
 // What the two layouts differ in, read from the fixed part at the start of the file.
 struct Layout {
     bool wide = false;
@@ -531,7 +555,8 @@ bool readLayout(ByteSource& in, Layout& layout) {
         layout.tokenCount = n;
         return true;
     }
-    if (!in.little(layout.tokenCount) || !in.little(layout.fileCount)) return in.fail(LoadFault::collectionSignature);
+    if (!in.little(layout.tokenCount) || !in.little(layout.fileCount))
+        return in.fail(LoadFault::collectionSignature);
     std::uint64_t tables = in.left() / 8;
     if (layout.tokenCount > tables || layout.fileCount > tables - layout.tokenCount ||
         !in.skip(8 * (layout.tokenCount + layout.fileCount)))
@@ -686,7 +711,8 @@ bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
             lastPercent = percent;
         }
         std::uint8_t mark;
-        if (!in.readByte(mark) || mark != tokenSignature || !in.name(name)) return in.fail(LoadFault::tokenRecord);
+        if (!in.readByte(mark) || mark != tokenSignature || !in.name(name))
+            return in.fail(LoadFault::tokenRecord);
         // Names must come in strictly ascending order: searches and inserts rely on it.
         if (i > 0 && std::strcmp(previous.c_str(), name.c_str()) >= 0) return in.fail(LoadFault::nameOrder);
         if (!readReferences(in, layout.wide, m, references, scratch)) return in.fail(LoadFault::references);
@@ -834,7 +860,8 @@ std::optional<LoadFailure> loadThrough(XrefDatabase& database, ByteSource& sourc
 
 } // namespace
 
-std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in, const LoadOptions& options) {
+std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in,
+                                        const LoadOptions& options) {
     StreamSource source(in, 1 << 20);
     return loadThrough(database, source, options, {});
 }
@@ -845,51 +872,62 @@ std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::span<const 
     return loadThrough(database, source, options, {});
 }
 
-std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path, WriteFaults faults) {
-    std::string temporary = path + ".XXXXXX";
-    os::FileDescriptor fd(::mkstemp(temporary.data()));
-    bool ok = fd.isOpen();
-    int cause = ok ? 0 : errno;
-    if (ok) {
-        // The new file takes the old one's permissions, or the usual ones for a new file.
-        struct stat old;
-        mode_t mode;
-        if (::stat(path.c_str(), &old) == 0) {
-            mode = old.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd.get(), mode);
-        {
-            os::FileOutputBuffer buffer(fd.get());
-            std::ostream out(&buffer);
-            // On disk before the rename, so a crash leaves the old file or the whole new one.
-            errno = 0;
-            ok = writeDatabase(database, out, faults) && out.flush() && buffer.syncToDisk();
-            if (!ok) cause = errno;
-        }
-        if (!fd.close() && ok) {
-            ok = false;
-            cause = errno;
-        }
-        if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-            ok = false;
-            cause = errno;
-        }
-        if (!ok) std::remove(temporary.c_str());
-    }
-    if (ok) return std::nullopt;
-    return Failure{"Unable to Save the file", path, cause};
+std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path,
+                                        WriteFaults faults) {
+    int cause = os::replaceFile(path, [&](int fd) {
+        os::FileOutputBuffer buffer(fd);
+        std::ostream out(&buffer);
+        return writeDatabase(database, out, faults) && out.flush();
+    });
+    if (cause == 0) return std::nullopt;
+    return Failure("Unable to Save the file", path, cause);
 }
+
+namespace {
+
+// The database file at `path` opened for `read`, which gets a byte source over it: a regular file read in
+// place with refills of `bufferSize`, a pipe read to its end first. Answers read's result, or false with
+// cannotOpen in `failure`.
+template <class Read>
+bool readDatabaseFile(const std::string& path, std::size_t bufferSize, std::optional<LoadFailure>& failure,
+                      Read read) {
+    os::InputFile file = os::openInputFile(path, os::InputKinds::regularFilesAndPipes);
+    if (file.error != 0) {
+        failure = loadFailure(LoadFault::cannotOpen, path, file.error);
+        return false;
+    }
+    if (!file.isPipe) {
+        DescriptorSource source(file.descriptor.get(), file.size, bufferSize);
+        return read(source);
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!os::readToEnd(file.descriptor.get(), bytes)) {
+        failure = loadFailure(LoadFault::cannotOpen, path, errno);
+        return false;
+    }
+    MemorySource source(bytes);
+    return read(source);
+}
+
+} // namespace
 
 std::optional<LoadFailure> loadDatabaseFile(XrefDatabase& database, const std::string& path,
                                             const LoadOptions& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return loadFailure(LoadFault::cannotOpen, path, errno);
-    StreamSource source(in, 1 << 20);
-    return loadThrough(database, source, options, path);
+    std::optional<LoadFailure> failure;
+    readDatabaseFile(path, 1 << 20, failure, [&](ByteSource& source) {
+        failure = loadThrough(database, source, options, path);
+        return !failure;
+    });
+    return failure;
+}
+
+bool isDatabaseFile(const std::string& path) {
+    std::optional<LoadFailure> failure;
+    return readDatabaseFile(path, headerLength, failure, [](ByteSource& source) {
+        char header[headerLength];
+        return source.read(header, headerLength) && (std::memcmp(header, compactHeader, headerLength) == 0 ||
+                                                     std::memcmp(header, wideHeader, headerLength) == 0);
+    });
 }
 
 namespace {
@@ -971,18 +1009,14 @@ bool lookUp(ByteSource& in, std::string_view wanted, IdentifierLookup& result) {
 
 IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted) {
     IdentifierLookup result;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        result.failure = loadFailure(LoadFault::cannotOpen, path, errno);
-        return result;
-    }
     // A lookup jumps between a few dozen places in the file; small refills keep it from reading
     // far more than it uses.
-    StreamSource in(file, 4096);
-    if (!lookUp(in, wanted, result)) {
+    readDatabaseFile(path, 4096, result.failure, [&](ByteSource& in) {
+        if (lookUp(in, wanted, result)) return true;
         result.places.reset();
         result.failure = in.failure ? *in.failure : loadFailure(LoadFault::header);
         result.failure->path = path;
-    }
+        return false;
+    });
     return result;
 }

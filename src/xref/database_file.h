@@ -55,10 +55,12 @@ std::string newerFileWarning(const SourceFileEntry& file);
 
 // Reads a database in either layout into the empty `database`. On a damaged file answers the failed
 // check, keeping what was read before the damage. Running out of memory throws std::bad_alloc.
-std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in, const LoadOptions& options = {});
+std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in,
+                                        const LoadOptions& options = {});
 std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::span<const std::uint8_t> bytes,
                                         const LoadOptions& options = {});
-// As readDatabase, from the file at `path`; failures name it.
+// As readDatabase, from the file at `path`, which may also be a pipe (read to its end first); failures
+// name it. Anything else that is not a regular file fails to open, without waiting on it.
 std::optional<LoadFailure> loadDatabaseFile(XrefDatabase& database, const std::string& path,
                                             const LoadOptions& options = {});
 
@@ -71,9 +73,12 @@ struct WriteFaults {
 // succeeded.
 bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults faults = {});
 
+// True when `path` is a regular file that begins with the header of either layout.
+bool isDatabaseFile(const std::string& path);
+
 // Writes the database to a temporary file beside `path` and renames it over `path` only when every
-// write succeeded. On any failure answers "Unable to Save the file" with the cause and leaves `path` as
-// it was.
+// write succeeded (os::replaceFile: a link's target is written, a file that may not be written refused).
+// On any failure answers "Unable to Save the file" with the cause and leaves `path` as it was.
 std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path,
                                         WriteFaults faults = {});
 

@@ -1,6 +1,10 @@
 // The reference listing and the pane texts.
 #include "xref/listing.h"
 
+#include "os/message_line.h"
+
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -21,14 +25,20 @@ bool isUtf8Continuation(char c) {
 } // namespace
 
 bool writeReferenceListing(std::FILE* out, std::string_view name, const std::vector<ReferencePlace>& places) {
+    // Names from a database never reach a terminal raw; a file or a pipe gets the bytes as they are.
+    const bool toTerminal = ::isatty(::fileno(out)) == 1;
+    auto shown = [&](std::string_view bytes) {
+        return toTerminal ? os::escapeControlBytes(bytes) : std::string(bytes);
+    };
+    const std::string shownName = shown(name);
     std::string text;
     for (const ReferencePlace& place : places) {
         text += "File ";
-        text += place.fileName;
+        text += shown(place.fileName);
         text += ":\n";
         text += std::to_string(std::uint64_t{place.line} + 1);
         text += "      ";
-        text += name;
+        text += shownName;
         text += '\n';
     }
     bool complete = std::fwrite(text.data(), 1, text.size(), out) == text.size();

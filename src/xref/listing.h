@@ -17,7 +17,8 @@ struct ReferencePlace {
 };
 
 // Writes, for each reference in stored order, "File <path>:" and "<line + 1>      <name>", each line
-// ended by '\n'. Returns false when the stream did not take every byte.
+// ended by '\n'; to a terminal with control bytes escaped, anywhere else byte for byte. Returns false,
+// with errno telling why, when the stream did not take every byte.
 bool writeReferenceListing(std::FILE* out, std::string_view name, const std::vector<ReferencePlace>& places);
 // The references of `token` resolved against `files` (an index with no file gives an empty path).
 std::vector<ReferencePlace> placesOf(const SourceFileList& files, const TokenEntry& token);

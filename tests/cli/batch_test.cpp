@@ -1,11 +1,15 @@
 // The batch commands, run as a user runs them: the brevant program with arguments, output and exit code.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -17,22 +21,45 @@ struct Outcome {
     std::string output;
 };
 
-// Runs brevant through the shell with `arguments` (already quoted), standard error joined to the output.
-Outcome brevant(const std::string& arguments) {
-    std::string command = std::string(BREVANT_BINARY) + " " + arguments + " 2>&1";
+// Runs brevant through the shell with `arguments` (already quoted), standard error joined to the output;
+// `before` and `after` wrap the command line.
+Outcome brevant(const std::string& arguments, const std::string& before = "", const std::string& after = "") {
+    // Standard error joined first, so that a redirection of standard output among the arguments leaves it.
+    std::string command = before + std::string(BREVANT_BINARY) + " 2>&1 " + arguments + after;
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
     int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// As brevant(), as a user whom permissions bind: root reads and writes anything.
+Outcome brevantAsUser(const std::string& arguments) {
+    return brevant(arguments, ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
+}
+
+struct Case {
+    std::string arguments;
+    std::string output;
+};
+
+void expectFailures(std::span<const Case> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Outcome run = brevant(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.output, c.output);
+    }
 }
 
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("brevant-batch-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir =
+            fs::temp_directory_path() /
+            ("brevant-batch-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "src" / "sub");
         write("src/main.c", "int count;\nint main(void) {\n    return count + count;\n}\n");
@@ -40,7 +67,13 @@ protected:
         write("src/notes.txt", "count\n");
     }
     void TearDown() override { fs::remove_all(dir); }
-    void write(const std::string& relative, const std::string& text) { std::ofstream(dir / relative) << text; }
+    void write(const std::string& relative, const std::string& text) {
+        std::ofstream(dir / relative) << text;
+    }
+    std::string read(const std::string& relative) const {
+        std::ifstream in(dir / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::string path(const std::string& relative) const { return (dir / relative).string(); }
 
     fs::path dir;
@@ -56,7 +89,8 @@ const char* countListing(const std::string& mainPath, const std::string& utilPat
 } // namespace
 
 TEST_F(BatchTest, SaveThenListReferencesOfOneIdentifier) {
-    Outcome save = brevant("--save " + path("db.brv") + " " + path("src/main.c") + " " + path("src/sub/util.h"));
+    Outcome save =
+        brevant("--save " + path("db.brv") + " " + path("src/main.c") + " " + path("src/sub/util.h"));
     ASSERT_EQ(save.exitCode, 0) << save.output;
     EXPECT_EQ(save.output, "");
     Outcome refs = brevant("-x " + path("db.brv") + " --refs count");
@@ -79,32 +113,150 @@ TEST_F(BatchTest, DirectoryWildcardAndListNameTheSameSources) {
 TEST_F(BatchTest, UnopenableSourceIsReportedAndTheRestIsSaved) {
     Outcome save = brevant("--save " + path("db.brv") + " " + path("missing.c") + " " + path("src/main.c"));
     EXPECT_EQ(save.exitCode, 2);
-    EXPECT_EQ(save.output, "Unable to open input file " + path("missing.c") + "\n");
+    EXPECT_EQ(save.output,
+              "brevant: " + path("missing.c") + ": Unable to open input file: No such file or directory\n");
     Outcome refs = brevant("-x " + path("db.brv") + " --refs main");
     EXPECT_EQ(refs.exitCode, 0);
     EXPECT_EQ(refs.output, "File " + path("src/main.c") + ":\n2      main\n");
 }
 
-TEST_F(BatchTest, FailuresGiveExitCodeTwoWithAMessage) {
+// Before, messages named neither the file nor the cause ("Unable to Save the file", "Fail Token Collection
+// Header!" for a directory), and a failed write of the listing said nothing.
+TEST_F(BatchTest, FailuresGiveExitCodeTwoWithTheFileAndTheCause) {
     ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src/main.c")).exitCode, 0);
-    struct Case {
-        std::string arguments;
-        std::string output;
-    };
     const Case cases[] = {
-        {"-x " + path("none.brv") + " --refs count", "Unable to Open the file.\n"},
-        {"-x " + path("src/main.c") + " --refs count", "Fail Token Collection Header!\n"},
-        {"--save " + path("no/such/dir.brv") + " " + path("src/main.c"), "Unable to Save the file\n"},
+        {"-x " + path("none.brv") + " --refs count",
+         "brevant: " + path("none.brv") + ": Unable to Open the file.: No such file or directory\n"},
+        {"-x " + path("src/main.c") + " --refs count",
+         "brevant: " + path("src/main.c") + ": Fail Token Collection Header!\n"},
+        {"-x " + path("src") + " --refs count",
+         "brevant: " + path("src") + ": Unable to Open the file.: Is a directory\n"},
+        {"--save " + path("no/such/dir.brv") + " " + path("src/main.c"),
+         "brevant: " + path("no/such/dir.brv") + ": Unable to Save the file: No such file or directory\n"},
         {"--save " + path("db2.brv") + " --files-from " + path("none.txt"),
-         "Unable to read the file list " + path("none.txt") + "\n"},
-        {"-x " + path("db.brv") + " --refs count >/dev/full", ""},
+         "brevant: " + path("none.txt") + ": Unable to read the file list: No such file or directory\n"},
+        {"--save " + path("db2.brv") + " --files-from",
+         "brevant: Missing file list name after --files-from\n"},
+        {"-x " + path("db.brv") + " --refs count >/dev/full",
+         "brevant: Unable to write to standard output: No space left on device\n"},
+        {"-x " + path("db.brv") + " --refs count >&-",
+         "brevant: Unable to write to standard output: Bad file descriptor\n"},
+        {"--version >/dev/full", "brevant: Unable to write to standard output: No space left on device\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        Outcome run = brevant(c.arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.output, c.output);
-    }
+    expectFailures(cases);
+}
+
+// Before, a typo in the only source, a wildcard that matched nothing or a directory given as a list
+// replaced a good database with an empty one.
+TEST_F(BatchTest, NothingIsWrittenWhenNoSourceCouldBeScanned) {
+    ASSERT_EQ(brevant("--save " + path("keep.brv") + " " + path("src/main.c")).exitCode, 0);
+    const std::string kept = read("keep.brv");
+    write("blank.txt", "\n\n");
+    ASSERT_EQ(::mkfifo(path("fifo.c").c_str(), 0600), 0);
+    const std::string notWritten =
+        "brevant: " + path("keep.brv") + ": Not written: no source could be scanned\n";
+    const std::string save = "--save " + path("keep.brv") + " ";
+    const Case cases[] = {
+        {save + path("src/mian.c"), "brevant: " + path("src/mian.c") +
+                                        ": Unable to open input file: No such file or directory\n" +
+                                        notWritten},
+        {save + "'" + path("src") + "/*.q'",
+         "brevant: " + path("src") + "/*.q: Unable to open input file: No such file or directory\n" +
+             notWritten},
+        // A FIFO named as a source is refused at once instead of waiting for a writer.
+        {save + path("fifo.c"),
+         "brevant: " + path("fifo.c") + ": Unable to open input file: Not a regular file\n" + notWritten},
+        {save + "--files-from " + path("src"),
+         "brevant: " + path("src") + ": Unable to read the file list: Is a directory\n"},
+        {save + "--files-from " + path("blank.txt"),
+         "brevant: " + path("blank.txt") + ": The file list names no file\n"},
+        {save + "--files-from - < /dev/null", "brevant: -: The file list names no file\n"},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(read("keep.brv"), kept);
+}
+
+// Before, Save As onto a source file replaced it with a database.
+TEST_F(BatchTest, SaveReplacesOnlyADatabase) {
+    const std::string source = read("src/main.c");
+    const Case cases[] = {
+        {"--save " + path("src/main.c") + " " + path("src/sub/util.h"),
+         "brevant: " + path("src/main.c") + ": Not replaced: the file is not a database\n"},
+        {"--save " + path("src/sub") + " " + path("src/main.c"),
+         "brevant: " + path("src/sub") + ": Not replaced: the file is not a database\n"},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(read("src/main.c"), source);
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src/main.c")).exitCode, 0);
+    EXPECT_EQ(brevant("--save " + path("db.brv") + " " + path("src/sub/util.h")).exitCode, 0);
+    EXPECT_EQ(brevant("-x " + path("db.brv") + " --refs main").exitCode, 1);
+}
+
+// Before, a FIFO named as a database blocked in open, and a database piped in failed its header check.
+TEST_F(BatchTest, ADatabaseIsReadFromAPipeButNotFromADevice) {
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src/main.c")).exitCode, 0);
+    Outcome piped = brevant("-x /dev/stdin --refs main", "cat " + path("db.brv") + " | ");
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.output, "File " + path("src/main.c") + ":\n2      main\n");
+    ASSERT_EQ(::mkfifo(path("fifo.brv").c_str(), 0600), 0);
+    const Case cases[] = {
+        {"-x /dev/zero --refs main", "brevant: /dev/zero: Unable to Open the file.: Not a regular file\n"},
+        {"-x " + path("fifo.brv") + " --refs main",
+         "brevant: " + path("fifo.brv") + ": Fail Token Collection Header!\n"},
+    };
+    expectFailures(cases);
+}
+
+// Before, saving through a link replaced the link with a file, and a database of mode 0444 was replaced.
+TEST_F(BatchTest, SaveWritesALinksTargetAndRefusesAReadOnlyDatabase) {
+    fs::create_directories(dir / "real");
+    ASSERT_EQ(brevant("--save " + path("real/db.brv") + " " + path("src/main.c")).exitCode, 0);
+    fs::create_symlink("real/db.brv", dir / "link.brv");
+    ASSERT_EQ(brevant("--save " + path("link.brv") + " " + path("src/sub/util.h")).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.brv"));
+    EXPECT_EQ(brevant("-x " + path("real/db.brv") + " --refs count").output,
+              "File " + path("src/sub/util.h") + ":\n1      count\n");
+
+    fs::permissions(dir / "real/db.brv",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string kept = read("real/db.brv");
+    const Case cases[] = {
+        {"--save " + path("link.brv") + " " + path("src/main.c"),
+         "brevant: " + path("link.brv") + ": Unable to Save the file: Permission denied\n"},
+    };
+    expectFailures(cases);
+    EXPECT_EQ(read("real/db.brv"), kept);
+    EXPECT_EQ(fs::directory_iterator(dir / "real")->path().filename(), "db.brv");
+}
+
+// Before, a directory that could not be read was skipped without a word and the exit code was 0.
+TEST_F(BatchTest, UnreadableSubdirectoryIsReportedAndTheRestScanned) {
+    fs::create_directories(dir / "src/sub/secret");
+    write("src/sub/secret/hidden.c", "int hidden;\n");
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(dir / "src/sub/secret", fs::perms::none);
+    Outcome save = brevantAsUser("--save " + path("db.brv") + " " + path("src"));
+    fs::permissions(dir / "src/sub/secret", fs::perms::owner_all);
+    EXPECT_EQ(save.exitCode, 2);
+    EXPECT_EQ(save.output,
+              "brevant: " + path("src/sub/secret") + ": Unable to read directory: Permission denied\n");
+    EXPECT_EQ(brevant("-x " + path("db.brv") + " --refs count").output,
+              countListing(path("src/main.c"), path("src/sub/util.h")));
+}
+
+// Before, names were written raw: escape sequences in a file name reached the terminal.
+TEST_F(BatchTest, ControlBytesAreEscapedInMessagesAndOnATerminalOnly) {
+    const std::string hostile = "\x1b]0;pwned\a\x1b[2Jx.c";
+    Outcome missing = brevant("--save " + path("db.brv") + " '" + path(hostile) + "'");
+    EXPECT_EQ(missing.output, "brevant: " + path("\\e]0;pwned\\x07\\e[2Jx.c") +
+                                  ": Unable to open input file: No such file or directory\n" + "brevant: " +
+                                  path("db.brv") + ": Not written: no source could be scanned\n");
+    write(hostile, "int main;\n");
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " '" + path(hostile) + "'").exitCode, 0);
+    EXPECT_EQ(brevant("-x " + path("db.brv") + " --refs main").output,
+              "File " + path(hostile) + ":\n1      main\n");
+    Outcome onTerminal = brevant("-x " + path("db.brv") + " --refs main", "script -qec '", "' /dev/null");
+    EXPECT_EQ(onTerminal.output, "File " + path("\\e]0;pwned\\x07\\e[2Jx.c") + ":\r\n1      main\r\n");
 }
 
 TEST(Batch, VersionAndHelp) {

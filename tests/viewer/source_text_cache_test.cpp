@@ -2,6 +2,7 @@
 // that are long-lined, CRLF, edited or gone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "viewer/cached_file.h"
-#include "viewer_fixture.h"
 #include "viewer/source_text_cache.h"
+#include "viewer_fixture.h"
 #include "xref/model.h"
 
 namespace {
@@ -176,6 +177,25 @@ TEST_F(SourceTextCacheTest, EditedOrDeletedSourcesGiveWhatStandsAtTheOldOffsetsO
     SourceFiles::write(file->name, numberedLines(100));
     show(file, 60, 2);
     EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"", ""}));
+}
+
+// Before, a source name that had become a FIFO blocked the viewer in open, and /dev/zero (or a link to
+// it) was read forever, one endless line.
+TEST_F(SourceTextCacheTest, ANameThatNowLeadsToAFifoOrADeviceShowsAsAnEmptyFile) {
+    ASSERT_EQ(::mkfifo((files.dir / "fifo.c").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", files.dir / "zero.c");
+    fs::create_symlink(files.dir / "fifo.c", files.dir / "link.c");
+    for (const std::string name : {"fifo.c", "zero.c", "link.c"}) {
+        SCOPED_TRACE(name);
+        SourceFileEntry* file = files.record((files.dir / name).string(), numberedLines(4));
+        show(file, 0, 2);
+        EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"", ""}));
+        show(file, 2, 2);
+        EXPECT_EQ(linesOf(cache.currentLines()), (std::vector<std::string>{"", ""}));
+    }
+    SourceFileEntry* device = files.record("/dev/zero", numberedLines(4));
+    show(device, 1, 1);
+    EXPECT_EQ(linesOf(cache.currentLines()), std::vector<std::string>{""});
 }
 
 TEST_F(SourceTextCacheTest, ClearLeavesNoCurrentLinesUntilAFileIsSelected) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,8 +91,9 @@ protected:
     }
     std::optional<LoadFailure> lastFailure;
     bool loadBytes(XrefDatabase& db, const std::string& bytes) {
-        return noted(readDatabase(db, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                                  {this, &memory}));
+        return noted(
+            readDatabase(db, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                         {this, &memory}));
     }
     bool loadStream(XrefDatabase& db, const std::string& bytes) {
         std::istringstream in(bytes);
@@ -377,6 +380,88 @@ TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
         EXPECT_EQ(failure.path, absent);
         EXPECT_EQ(failure.systemError, ENOENT);
     }
+}
+
+// Before, a FIFO named as a database blocked in open, /dev/zero was read until memory ran out, and a
+// database piped in (-x /dev/stdin) failed its header check.
+TEST_F(DatabaseFile, ADatabaseIsReadFromAPipeAndNeverFromADevice) {
+    XrefDatabase example;
+    fillExample(example);
+    const std::string bytes = saved(example);
+    // A pipe fed by another thread, named as a shell's process substitution names it.
+    auto piped = [&](auto use) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            EXPECT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            ::close(fds[1]);
+        });
+        use("/dev/fd/" + std::to_string(fds[0]));
+        writer.join();
+        ::close(fds[0]);
+    };
+    piped([&](const std::string& path) {
+        XrefDatabase db;
+        EXPECT_FALSE(loadDatabaseFile(db, path));
+        EXPECT_EQ(saved(db), bytes);
+    });
+    piped([&](const std::string& path) {
+        IdentifierLookup found = findIdentifier(path, "count");
+        EXPECT_FALSE(found.failure);
+        ASSERT_TRUE(found.places);
+        EXPECT_EQ(found.places->size(), 2u);
+    });
+
+    fs::create_directories(dir / "sub.brv");
+    std::string fifo = (dir / "idle.brv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string message;
+        int cause;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "Unable to Open the file.", os::notRegularFile},
+        {(dir / "sub.brv").string(), "Unable to Open the file.", EISDIR},
+        // No one writes to it: it reads as empty.
+        {fifo, "Fail Token Collection Header!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        XrefDatabase db;
+        for (const auto& failure : {loadDatabaseFile(db, c.path), findIdentifier(c.path, "count").failure}) {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->message, c.message);
+            EXPECT_EQ(failure->path, c.path);
+            EXPECT_EQ(failure->systemError, c.cause);
+        }
+    }
+}
+
+TEST_F(DatabaseFile, ADatabaseIsKnownByItsHeader) {
+    XrefDatabase compact, wide;
+    fillExample(compact);
+    fillExample(wide);
+    wide.addOccurrence("count", 90000);
+    std::string compactPath = writeFile("compact.brv", saved(compact));
+    fs::create_symlink(compactPath, dir / "link.brv");
+    fs::create_directories(dir / "sub.brv");
+    ASSERT_EQ(::mkfifo((dir / "fifo.brv").c_str(), 0600), 0);
+    const std::pair<std::string, bool> cases[] = {
+        {compactPath, true},
+        {writeFile("wide.brv", saved(wide)), true},
+        {(dir / "link.brv").string(), true},
+        {writeFile("header-only.brv", saved(compact).substr(0, 35)), true},
+        {writeFile("short.brv", saved(compact).substr(0, 34)), false},
+        {writeFile("main.c", "int main(void) { return 0; }\n"), false},
+        {writeFile("empty.brv", ""), false},
+        {(dir / "missing.brv").string(), false},
+        {(dir / "sub.brv").string(), false},
+        {(dir / "fifo.brv").string(), false},
+        {"/dev/zero", false},
+    };
+    for (const auto& [path, isDatabase] : cases)
+        EXPECT_EQ(isDatabaseFile(path), isDatabase) << path;
 }
 
 TEST_F(DatabaseFile, AFailedWriteKeepsTheOldFileAndSaysSo) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -37,8 +42,8 @@ protected:
 
 TEST_F(ListingExample, ListsEveryReferenceWithItsFileLine) {
     EXPECT_EQ(listingText(count->name, placesOf(db.files, *count)), "File C:\\SRC\\MAIN.C:\n12      count\n"
-                                                          "File C:\\SRC\\MAIN.C:\n20      count\n"
-                                                          "File UTIL.H:\n3      count\n");
+                                                                    "File C:\\SRC\\MAIN.C:\n20      count\n"
+                                                                    "File UTIL.H:\n3      count\n");
     EXPECT_EQ(listingText("none", {}), "");
 }
 
@@ -102,6 +107,36 @@ TEST(Listing, FittedRowsKeepTheLineAndShortenThePathFromTheLeft) {
         EXPECT_EQ(row, c.row);
         EXPECT_LE(row.size(), c.width);
     }
+}
+
+// Before, escape sequences in a file name reached the terminal that shows the listing.
+TEST(Listing, OnATerminalControlBytesAreEscapedElsewhereTheBytesStayExact) {
+    const std::vector<ReferencePlace> places = {{"\x1b]0;pwned\a\x1b[2Jx.c", 0}};
+    EXPECT_EQ(listingText("main", places), "File \x1b]0;pwned\a\x1b[2Jx.c:\n1      main\n");
+
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    std::FILE* terminal = std::fopen(::ptsname(master), "w");
+    ASSERT_NE(terminal, nullptr);
+    // The terminal's own line discipline is left out of the comparison.
+    termios raw;
+    ::tcgetattr(::fileno(terminal), &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(::fileno(terminal), TCSANOW, &raw);
+    EXPECT_TRUE(writeReferenceListing(terminal, "main", places));
+    // Read while the terminal is still open: the two lines may come in pieces.
+    std::string shown;
+    char piece[200];
+    while (std::count(shown.begin(), shown.end(), '\n') < 2) {
+        ssize_t got = ::read(master, piece, sizeof piece);
+        if (got <= 0) break;
+        shown.append(piece, static_cast<std::size_t>(got));
+    }
+    std::fclose(terminal);
+    ::close(master);
+    EXPECT_EQ(shown, "File \\e]0;pwned\\x07\\e[2Jx.c:\n1      main\n");
 }
 
 TEST(Listing, AWriteErrorIsReported) {

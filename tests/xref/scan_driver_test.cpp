@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -119,12 +121,15 @@ TEST_F(ScanDriver, SameFileTwiceIsRegisteredTwice) {
 
 TEST_F(ScanDriver, UnopenableFileKeepsItsEntryAndAddsNothing) {
     std::string missing = (dir / "missing.c").string();
-    for (const std::string& name : {missing, dir.string()}) {
+    // Before, a FIFO blocked in open until someone wrote to it, and /dev/zero was scanned forever.
+    std::string fifo = (dir / "fifo.c").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {missing, dir.string(), fifo, std::string("/dev/zero")}) {
         errors.clear();
         EXPECT_FALSE(scan(name));
         EXPECT_EQ(errors, "Unable to open input file " + name + "\n");
     }
-    ASSERT_EQ(database.fileCount(), 2u);
+    ASSERT_EQ(database.fileCount(), 4u);
     EXPECT_STREQ(database.files.entry(0)->name, missing.c_str());
     EXPECT_TRUE(lineStarts(0).empty());
     EXPECT_EQ(database.totalLines, 0u);
@@ -132,7 +137,7 @@ TEST_F(ScanDriver, UnopenableFileKeepsItsEntryAndAddsNothing) {
 
     // Later files get the next indexes.
     ASSERT_TRUE(scan(write("next.c", "n\n")));
-    EXPECT_EQ(identifiers(), "n 2:0\n");
+    EXPECT_EQ(identifiers(), "n 4:0\n");
 }
 
 TEST_F(ScanDriver, FileOfFourGigabytesIsRefused) {
@@ -186,15 +191,18 @@ TEST_F(ScanDriver, FilesReadAheadGiveTheSameDatabaseAsFilesInTurn) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
         std::string text;
-        for (int line = 0; line < i; ++line) text += "id" + std::to_string(line % 7) + " = x" + std::to_string(i) + ";\n";
+        for (int line = 0; line < i; ++line)
+            text += "id" + std::to_string(line % 7) + " = x" + std::to_string(i) + ";\n";
         names.push_back(write("f" + std::to_string(i) + ".c", text));
         if (i % 9 == 4) names.push_back((dir / ("missing" + std::to_string(i) + ".c")).string());
     }
-    for (const auto& name : names) scan(name);
+    for (const auto& name : names)
+        scan(name);
     std::string inTurn = identifiers();
     std::string inTurnErrors = errors;
     std::vector<std::vector<std::uint32_t>> inTurnLineStarts;
-    for (std::uint32_t f = 0; f < database.fileCount(); ++f) inTurnLineStarts.push_back(lineStarts(f));
+    for (std::uint32_t f = 0; f < database.fileCount(); ++f)
+        inTurnLineStarts.push_back(lineStarts(f));
 
     for (unsigned threads : {1u, 2u, 4u}) {
         SCOPED_TRACE(threads);

@@ -25,7 +25,14 @@ start() {
     tmux -L "$socket" respawn-pane -k -t "$session" "bash $work/run.sh"
 }
 
-stop() { tmux -L "$socket" kill-server 2>/dev/null || true; }
+# Ends the server and waits (up to 5 s) until its socket is gone, so that the next start gets a new one.
+stop() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    for _ in $(seq 50); do
+        [[ -S ${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket ]] || return 0
+        sleep 0.1
+    done
+}
 
 # Waits up to 10 s for the screen to show (or, with "gone", to stop showing) a text.
 waitFor() {
