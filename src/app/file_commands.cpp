@@ -5,9 +5,12 @@
 #include "app/progress_dialogs.h"
 #include "app/xref_app.h"
 #include "browser/browser_window.h"
+#include "os/file_status.h"
+#include "os/source_names.h"
 #include "tv/chdirdialog.h"
 #include "tv/desktop.h"
 #include "tv/filedialog.h"
+#include "tv/msgbox.h"
 #include "tv/screen.h"
 #include "xref/model.h"
 #include "xref/scan_driver.h"
@@ -69,8 +72,7 @@ void XrefApp::openDatabaseDialog() {
     if (validView(dialog)) {
         if (auto name = askFileName(dialog)) openDatabaseFile(*name);
     }
-    if (diagnosticMode_ && current_)
-        writeTopLineText(std::to_string(current_->database.identifierCount()));
+    if (diagnosticMode_ && current_) writeTopLineText(std::to_string(current_->database.identifierCount()));
 }
 
 void XrefApp::addSourceFile(const std::string& name) {
@@ -101,12 +103,24 @@ void XrefApp::addSourceDialog() {
 void XrefApp::saveFile(bool askName) {
     // With no current window there is no name to read or store: nothing is asked and nothing saved.
     if (!current_) return;
-    if (askName || current_->fileName.empty()) {
-        auto name = askFileName(fileDialog("*.brv", "Save As", fdOKButton));
-        if (!name || !current_) return;
-        current_->fileName = *name;
+    std::string name = current_->fileName;
+    for (bool ask = askName || name.empty();; ask = true) {
+        if (ask) {
+            auto chosen = askFileName(fileDialog("*.brv", "Save As", fdOKButton));
+            if (!chosen || !current_) return;
+            name = *chosen;
+        }
+        // Another file under the name is replaced only when the user says so; No asks for another name.
+        if (!os::fileIdentity(name) || os::isDirectory(name) || current_->isOwnFile(name) ||
+            confirmOverwrite(name))
+            break;
     }
+    current_->fileName = name;
     message(deskTop, evCommand, cmSaveDatabase, nullptr);
+}
+
+bool XrefApp::confirmOverwrite(const std::string& name) {
+    return messageBox("Overwrite " + name + "?", mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
 
 void XrefApp::changeDir() {

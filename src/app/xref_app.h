@@ -47,7 +47,8 @@ public:
     // current window.
     void addSourceFile(const std::string& name);
     void addSourceDialog();
-    // With no current window nothing is asked and nothing stored.
+    // With no current window nothing is asked and nothing stored. Before another file than the window's
+    // own is replaced, the user is asked; No asks for another name.
     void saveFile(bool askName);
     void changeDir();
 
@@ -66,6 +67,8 @@ public:
 
     // Every failure the screen shows goes through here: an error box with one OK button.
     virtual void errorBox(std::string_view text);
+    // Asks "Overwrite NAME?" with Yes and No; true for Yes.
+    bool confirmOverwrite(const std::string& name);
     // Shows "Out of memory", gives the terminal back and ends the program with exit code 1.
     [[noreturn]] void outOfMemoryExit();
 

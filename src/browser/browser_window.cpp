@@ -177,8 +177,16 @@ void BrowserWindow::becomeCurrent() {
 
 bool BrowserWindow::saveDatabase() {
     auto failure = saveDatabaseFile(database, fileName);
-    if (failure) host.showError(failure->message);
-    return !failure;
+    if (failure) {
+        host.showError(failure->message);
+        return false;
+    }
+    ownFile = os::fileIdentity(fileName);
+    return true;
+}
+
+bool BrowserWindow::isOwnFile(const std::string& name) const {
+    return ownFile && os::fileIdentity(name) == ownFile;
 }
 
 bool BrowserWindow::retrieveDatabase(const std::string& name, LoadObserver* progress) {
@@ -188,8 +196,12 @@ bool BrowserWindow::retrieveDatabase(const std::string& name, LoadObserver* prog
     }
     RetrieveObserver observer(progress, host);
     auto failure = loadDatabaseFile(database, name, {&observer, &host.memory()});
-    if (failure) host.showError(failure->message);
-    return !failure;
+    if (failure) {
+        host.showError(failure->message);
+        return false;
+    }
+    ownFile = os::fileIdentity(name);
+    return true;
 }
 
 bool BrowserWindow::writeOutRef() {
@@ -203,9 +215,8 @@ void BrowserWindow::addToHistory() {
     const ccIndex identifier = identifierPane->focused;
     if (identifier < 0 || static_cast<std::uint32_t>(identifier) >= database.identifierCount()) return;
     const ccIndex reference = referencePane->focused;
-    if (reference < 0 ||
-        static_cast<std::uint32_t>(reference) >=
-            database.entry(static_cast<std::uint32_t>(identifier))->occurrences.getCount())
+    if (reference < 0 || static_cast<std::uint32_t>(reference) >=
+                             database.entry(static_cast<std::uint32_t>(identifier))->occurrences.getCount())
         return;
     historyPane->addEntry(static_cast<std::uint32_t>(identifier), static_cast<std::uint32_t>(reference));
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "os/file_status.h"
 #include "tv/window.h"
 #include "xref/database_file.h"
 #include "xref/model.h"
@@ -49,6 +51,9 @@ public:
     bool writeOutRef();
     // Remembers (focused identifier, focused reference) in the history pane; nothing on an empty database.
     void addToHistory();
+    // True when `name` leads to the file this window last saved or loaded, unchanged since: writing
+    // there replaces nothing the user has not already given this window.
+    bool isOwnFile(const std::string& name) const;
 
     WindowHost& host;
     IdentifierListBox* identifierPane = nullptr;
@@ -62,4 +67,7 @@ public:
 private:
     // Places the list panes and their bars for the window's width and tells the panes how to fit their rows.
     void arrangeListPanes();
+
+    // The file last saved or loaded, known by its identity so that a file put in its place is not.
+    std::optional<os::FileIdentity> ownFile;
 };

@@ -1,9 +1,11 @@
 // The file commands through their dialogs: save, save as, open, add source, and what each reports.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app_fixture.h"
 #include "tv/history_store.h"
+#include "xref/database_file.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ protected:
         driver.postText(typed);
         driver.postKey(endKey);
         run();
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     fs::path dir;
     std::string source;
@@ -68,6 +74,75 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheName) {
     EXPECT_EQ(errors, std::vector<std::string>{"Unable to Save the file"});
     EXPECT_EQ(currentWindow()->fileName, target);
     EXPECT_EQ(windows().size(), 1u);
+}
+
+// Before, Save As onto an existing file replaced it without asking: a C source became a database.
+TEST_F(FileCommandsTest, SaveAsOntoAnotherFileAsksAndNoKeepsItAndAsksForAnotherName) {
+    app->newWindow();
+    app->addSourceFile(source);
+    const std::string text = readFile(source);
+    const std::vector<std::string> question = {"Confirm", "Overwrite", "shop.c?", "Yes", "No"};
+    EXPECT_TRUE(screenShows(question, [&] {
+        driver.postCommand(cmSaveAs);
+        driver.postText(source);
+        driver.postKey(kbEnter);
+        driver.postText("n");
+        driver.postKey(kbEsc);
+        run();
+    }));
+    EXPECT_EQ(readFile(source), text);
+    EXPECT_TRUE(currentWindow()->fileName.empty());
+
+    // No, then another name in the dialog that comes back.
+    std::string other = (dir / "other.brv").string();
+    driver.postCommand(cmSaveAs);
+    driver.postText(source);
+    driver.postKey(kbEnter);
+    driver.postText("n");
+    driver.postText(other);
+    driver.postKey(kbEnter);
+    run();
+    EXPECT_EQ(readFile(source), text);
+    EXPECT_EQ(currentWindow()->fileName, other);
+    EXPECT_TRUE(isDatabaseFile(other));
+
+    driver.postCommand(cmSaveAs);
+    driver.postText(source);
+    driver.postKey(kbEnter);
+    driver.postText("y");
+    run();
+    EXPECT_TRUE(isDatabaseFile(source));
+    EXPECT_EQ(currentWindow()->fileName, source);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(FileCommandsTest, TheWindowsOwnDatabaseIsReplacedWithoutAQuestionButNotAFilePutInItsPlace) {
+    app->newWindow();
+    app->addSourceFile(source);
+    std::string target = (dir / "shop.brv").string();
+    commandWithDialog(cmSave, target);
+    ASSERT_TRUE(isDatabaseFile(target));
+    EXPECT_FALSE(screenShows({"Overwrite"}, [&] { command(cmSave); }));
+    EXPECT_FALSE(screenShows({"Overwrite"}, [&] { commandWithDialog(cmSaveAs, target); }));
+    // A window loaded from the file owns it too.
+    app->openDatabaseFile(target);
+    EXPECT_FALSE(screenShows({"Overwrite"}, [&] { commandWithDialog(cmSaveAs, target); }));
+
+    // Another program put a file under the name: Save asks, and No goes to the dialog.
+    std::ofstream(dir / "notes.txt") << "notes\n";
+    fs::rename(dir / "notes.txt", target);
+    std::string other = (dir / "other.brv").string();
+    EXPECT_TRUE(screenShows({"Overwrite", "shop.brv?"}, [&] {
+        driver.postCommand(cmSave);
+        driver.postText("n");
+        driver.postText(other);
+        driver.postKey(kbEnter);
+        run();
+    }));
+    EXPECT_EQ(readFile(target), "notes\n");
+    EXPECT_EQ(currentWindow()->fileName, other);
+    EXPECT_TRUE(isDatabaseFile(other));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(FileCommandsTest, OpenLoadsIntoANewWindowThatAsksForANameOnSave) {

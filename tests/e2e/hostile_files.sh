@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Hostile files in a real terminal: a source name that now leads to a FIFO or a device, and Exit Out Ref
-# onto standard output that cannot be written.
+# Hostile files in a real terminal: a source name that now leads to a FIFO or a device, Exit Out Ref onto
+# standard output that cannot be written, and Save As onto a file that is not the window's database.
 set -euo pipefail
 brevant=$(realpath "${1:?usage: hostile_files.sh PATH-TO-BREVANT}")
 examples=$(realpath "$(dirname "$0")/../../examples")
@@ -48,4 +48,29 @@ for output in ">/dev/full" ">&-"; do
     stop
 done
 
+# Before, Save As onto an existing file replaced it without a question. No keeps it and asks for another
+# name (Escape ends there); Yes replaces it.
+start "$(printf '%q' "$brevant") main.c"
+waitFor "NAME_LENGTH"
+cp "$work/main.c" "$work/kept.c"
+for answer in n y; do
+    keys M-f
+    waitFor "Save as"
+    keys a
+    waitFor "Save As"
+    keys -l "$work/kept.c"
+    keys Enter
+    waitFor "Overwrite"
+    keys $answer
+    if [[ $answer == n ]]; then
+        waitFor "Save As"
+        keys Escape
+        waitFor "Save As" gone
+        cmp -s "$work/main.c" "$work/kept.c" || fail "No changed the file"
+    fi
+done
+waitFor "Overwrite" gone
+keys M-x
+waitExit 0
+head -c 35 "$work/kept.c" | grep -q "^C XReference Data File" || fail "Yes did not save the database"
 echo "hostile files passed"
