@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 void LineStartTable::moveGapTo(std::uint32_t index) {
     // The usual move is one place (each newline is delivered more than once), done value by value.
@@ -31,6 +32,7 @@ void LineStartTable::grow() {
 }
 
 void LineStartTable::reserveMore(std::uint32_t more) {
+    settle();
     std::uint64_t wanted = std::uint64_t{getCount()} + more;
     if (wanted > UINT32_MAX) throw std::bad_alloc();
     if (wanted > capacity) resize(static_cast<std::uint32_t>(wanted));
@@ -49,6 +51,7 @@ void LineStartTable::resize(std::uint32_t newCapacity) {
 }
 
 void LineStartTable::atInsert(std::uint32_t index, std::uint32_t offset) {
+    settle();
     // A position past the end appends rather than write outside the table.
     index = std::min(index, getCount());
     if (gapStart == gapEnd) grow();
@@ -64,6 +67,7 @@ std::vector<std::uint32_t> LineStartTable::toVector() const {
 }
 
 void LineStartTable::assign(std::span<const std::uint32_t> source) {
+    stored = nullptr;
     std::free(items);
     items = nullptr;
     capacity = gapStart = gapEnd = 0;
@@ -72,4 +76,17 @@ void LineStartTable::assign(std::span<const std::uint32_t> source) {
     if (items == nullptr) throw std::bad_alloc();
     std::memcpy(items, source.data(), sizeof(std::uint32_t) * source.size());
     capacity = gapStart = gapEnd = static_cast<std::uint32_t>(source.size());
+}
+
+void LineStartTable::defer(StoredLineStarts& source, std::uint64_t place, std::uint32_t count) {
+    assign({});
+    stored = &source;
+    storedPlace = place;
+    storedCount = count;
+}
+
+void LineStartTable::takeStored() {
+    // Cleared first: filling the table assigns to it.
+    StoredLineStarts* source = std::exchange(stored, nullptr);
+    source->fill(storedPlace, *this);
 }
