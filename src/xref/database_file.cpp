@@ -16,6 +16,7 @@
 #include "os/file_output.h"
 #include "os/file_replacement.h"
 #include "os/input_file.h"
+#include "os/mapped_file.h"
 #include "os/ordered_work.h"
 #include "xref/memory_reserves.h"
 
@@ -26,9 +27,11 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -423,6 +426,11 @@ public:
         return true;
     }
     bool varint(std::uint64_t& value) {
+        // Most values of a database take one byte.
+        if (cur != end && *cur < 0x80) {
+            value = *cur++;
+            return true;
+        }
         value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             std::uint8_t b;
@@ -469,6 +477,14 @@ public:
         begin = cur = bytes.data();
         end = begin + bytes.size();
         total = bytes.size();
+    }
+    // A name where it lies, up to its 0x00; false when the bytes end first.
+    bool nameInPlace(std::string_view& out) {
+        const void* nul = std::memchr(cur, 0, static_cast<std::size_t>(end - cur));
+        if (nul == nullptr) return false;
+        out = {reinterpret_cast<const char*>(cur), static_cast<const char*>(nul)};
+        cur = static_cast<const std::uint8_t*>(nul) + 1;
+        return true;
     }
 
 protected:
@@ -653,10 +669,27 @@ std::size_t reservation(std::uint64_t count, std::uint64_t left, std::uint64_t s
     return static_cast<std::size_t>(std::min<std::uint64_t>({count, left / smallestRecord, INT32_MAX}));
 }
 
-bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
-    Layout layout;
-    if (!readLayout(in, layout)) return false;
+// Tells the observer the percentage of `total` that `done` stands for, at steps of at least ten points.
+class PercentSteps {
+public:
+    explicit PercentSteps(LoadObserver* observer) : observer(observer) {}
+    void at(std::uint64_t done, std::uint64_t total) {
+        auto percent = static_cast<std::int64_t>(done * 100 / total);
+        if (percent - 9 <= last) return;
+        if (observer) observer->percentRead(static_cast<int>(percent));
+        last = percent;
+    }
 
+private:
+    LoadObserver* observer;
+    std::int64_t last = -11;
+};
+
+// The file section: its signature, the count (compact) and the file records, each told to the observer
+// when its source is newer. `progress`, when given, hears the share of file records read. With `deferTo`,
+// line starts are checked but left where they are: each table takes them from there when first read.
+bool readFileSection(XrefDatabase& db, ByteSource& in, const Layout& layout, const LoadOptions& options,
+                     PercentSteps* progress, StoredLineStarts* deferTo) {
     std::uint8_t signature[4];
     if (!in.read(signature, 4) || std::memcmp(signature, fileSectionSignature, 4) != 0)
         return in.fail(LoadFault::fileSection);
@@ -670,6 +703,7 @@ bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
     std::string name;
     std::vector<std::uint32_t> lineStarts;
     for (std::uint64_t k = 0; k < m; ++k) {
+        if (progress) progress->at(k, m);
         std::int64_t stamp = 0;
         std::uint32_t reserved = 0;
         bool read = in.name(name);
@@ -683,17 +717,47 @@ bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
         if (!read || !in.little(reserved)) return in.fail(LoadFault::fileSection);
         SourceFileEntry* file = db.addFile(name, stamp);
         file->reserved = reserved;
+        std::uint64_t place = in.position();
         if (!readLineStarts(in, layout.wide, lineStarts)) return in.fail(LoadFault::lineStarts);
-        file->lineStarts.assign(lineStarts);
+        if (deferTo)
+            file->lineStarts.defer(*deferTo, place, static_cast<std::uint32_t>(lineStarts.size()));
+        else
+            file->lineStarts.assign(lineStarts);
         if (options.observer && file->isNewerOnDisk()) options.observer->newerSourceFile(*file);
     }
+    return true;
+}
+
+// A token record: its signature, a name that sorts after `previous` (when there is one: names come in
+// strictly ascending order, which searches and inserts rely on), and references to `fileCount` files.
+bool readTokenRecord(ByteSource& in, bool wide, std::uint64_t fileCount, std::optional<std::string_view> previous,
+                     std::string& name, std::vector<Reference>& references, std::vector<std::uint32_t>& scratch) {
+    std::uint8_t mark;
+    if (!in.readByte(mark) || mark != tokenSignature || !in.name(name)) return in.fail(LoadFault::tokenRecord);
+    if (previous && *previous >= name) return in.fail(LoadFault::nameOrder);
+    if (!readReferences(in, wide, fileCount, references, scratch)) return in.fail(LoadFault::references);
+    return true;
+}
+
+TokenEntry* loadedEntry(StringPool& pool, const std::string& name, std::span<const Reference> references) {
+    TokenEntry* entry = TokenEntry::createForLoad(pool);
+    entry->name = pool.copyString(name);
+    entry->occurrences.assign(references);
+    return entry;
+}
+
+bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
+    Layout layout;
+    if (!readLayout(in, layout) || !readFileSection(db, in, layout, options, nullptr, nullptr)) return false;
+    std::uint64_t m = db.fileCount();
 
     std::uint64_t n = layout.tokenCount;
     db.reserveIdentifiers(reservation(n, in.left(), smallestTokenRecord));
     std::vector<Reference> references;
     std::vector<std::uint32_t> scratch;
+    std::string name;
     std::string previous;
-    std::int64_t lastPercent = -11;
+    PercentSteps progress(options.observer);
     std::uint64_t refreshedAt = 0;
     for (std::uint64_t i = 0; i < n; ++i) {
         // Every 50 records, but no more often than every 16 MiB read: the free-memory figure walks the
@@ -705,24 +769,134 @@ bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
             }
             if (options.memory->figure() < loadReserve) return in.fail(LoadFault::memoryReserve);
         }
-        auto percent = static_cast<std::int64_t>(i * 100 / n);
-        if (percent - 9 > lastPercent) {
-            if (options.observer) options.observer->percentRead(static_cast<int>(percent));
-            lastPercent = percent;
-        }
-        std::uint8_t mark;
-        if (!in.readByte(mark) || mark != tokenSignature || !in.name(name))
-            return in.fail(LoadFault::tokenRecord);
-        // Names must come in strictly ascending order: searches and inserts rely on it.
-        if (i > 0 && std::strcmp(previous.c_str(), name.c_str()) >= 0) return in.fail(LoadFault::nameOrder);
-        if (!readReferences(in, layout.wide, m, references, scratch)) return in.fail(LoadFault::references);
-        TokenEntry* entry = TokenEntry::createForLoad(db.pool());
-        entry->name = db.pool().copyString(name);
-        entry->occurrences.assign(references);
-        db.appendLoaded(entry);
+        progress.at(i, n);
+        if (!readTokenRecord(in, layout.wide, m, i > 0 ? std::optional<std::string_view>(previous) : std::nullopt,
+                             name, references, scratch))
+            return false;
+        db.appendLoaded(loadedEntry(db.pool(), name, references));
         previous.swap(name);
     }
     return true;
+}
+
+// The token records and line starts of a wide database file, read where the file is mapped, each when it
+// is wanted. Every record passes the checks of a whole load; reading one also checks that it starts where
+// the one before ends, so that what is read here is what a load would have read. (Line starts were
+// checked when the file records were read: they fail here only if the file changed since.)
+class MappedRecords : public StoredIdentifiers, public StoredLineStarts {
+public:
+    MappedRecords(os::MappedFile mapped, const Layout& layout, std::string path)
+        : file(std::move(mapped)), bytes(file.bytes()), table(wideTablesOffset + 8 * layout.fileCount),
+          fileCount(layout.fileCount), tokenCount(static_cast<std::uint32_t>(layout.tokenCount)),
+          path(std::move(path)) {}
+
+    // The token records start at `start`, right after the file records; until this is called there are no
+    // identifiers.
+    void identifiersFrom(std::uint64_t start) {
+        recordsStart = start;
+        identifiers = tokenCount;
+        // The file records are read again only for the line starts of a file shown.
+        file.release(0, start);
+    }
+
+    std::uint32_t count() const override { return identifiers; }
+
+    TokenEntry* read(std::uint32_t index, StringPool& pool) override {
+        return decode(index) ? loadedEntry(pool, name, references) : nullptr;
+    }
+
+    std::optional<std::string_view> nameAt(std::uint32_t index) override {
+        MemorySource in(bytes);
+        std::uint64_t start;
+        std::string_view found;
+        if (!recordStart(index, start) || !in.seek(start) || !recordName(in, index, found)) return std::nullopt;
+        return found;
+    }
+
+    std::optional<LoadFailure> takeFailure() override { return std::exchange(failure, std::nullopt); }
+
+    void fill(std::uint64_t place, LineStartTable& table) override {
+        MemorySource in(bytes);
+        if (in.seek(place) && readLineStarts(in, true, lineStarts))
+            table.assign(lineStarts);
+        else if (!failure)
+            failure = loadFailure(LoadFault::lineStarts, path);
+    }
+
+private:
+    // Reads record `index` into `name` and `references`.
+    bool decode(std::uint32_t index) {
+        MemorySource in(bytes);
+        std::uint64_t start;
+        if (!recordStart(index, start)) return false;
+        std::optional<std::string_view> before;
+        if (index == 0) {
+            if (start != recordsStart) return damaged(index, LoadFault::collectionSignature);
+        } else {
+            std::uint64_t previous, count, length;
+            std::string_view previousName;
+            if (!recordStart(index - 1, previous) || !in.seek(previous) ||
+                !recordName(in, index - 1, previousName))
+                return false;
+            before = previousName;
+            if (!readValueListHead(in, true, count, length) || !in.skip(length))
+                return damaged(index - 1, LoadFault::references);
+            if (in.position() != start) return damaged(index, LoadFault::collectionSignature);
+        }
+        in.seek(start);
+        return readTokenRecord(in, true, fileCount, before, name, references, scratch) ||
+               damaged(index, in.failure->fault);
+    }
+    // Damage in record `index`: the identifiers end before it, and its failure waits to be taken. False.
+    bool damaged(std::uint32_t index, LoadFault fault) {
+        identifiers = std::min(identifiers, index);
+        if (!failure) failure = loadFailure(fault, path);
+        return false;
+    }
+    // Where record `index` starts, as the token table says: among the records, or damage.
+    bool recordStart(std::uint32_t index, std::uint64_t& start) {
+        MemorySource in(bytes);
+        return (in.seek(table + 8ull * index) && in.little(start) && start >= recordsStart && start < bytes.size()) ||
+               damaged(index, LoadFault::collectionSignature);
+    }
+    // The signature and name of record `index`, from `in` on.
+    bool recordName(MemorySource& in, std::uint32_t index, std::string_view& found) {
+        std::uint8_t mark;
+        return (in.readByte(mark) && mark == tokenSignature && in.nameInPlace(found)) ||
+               damaged(index, LoadFault::tokenRecord);
+    }
+
+    os::MappedFile file;
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t table;
+    std::uint64_t fileCount;
+    std::uint32_t tokenCount;
+    std::uint64_t recordsStart = 0;
+    std::uint32_t identifiers = 0;
+    std::string path;
+    std::optional<LoadFailure> failure;
+    // Kept from record to record so that their room is reused.
+    std::string name;
+    std::vector<Reference> references;
+    std::vector<std::uint32_t> scratch;
+    std::vector<std::uint32_t> lineStarts;
+};
+
+// Opens a wide database mapped in `file`: the layout and the file records are read now (line starts
+// checked and left in place), the token records when they are wanted. Answers false (with the failure in
+// `in`) when the part read now is damaged; the files read before the damage stay, with no identifiers.
+bool openMapped(XrefDatabase& db, os::MappedFile file, MemorySource& in, const LoadOptions& options,
+                const std::string& path) {
+    Layout layout;
+    if (!readLayout(in, layout)) return false;
+    if (layout.tokenCount > UINT32_MAX) return in.fail(LoadFault::collectionSignature);
+    auto records = std::make_unique<MappedRecords>(std::move(file), layout, path);
+    PercentSteps progress(options.observer);
+    bool read = readFileSection(db, in, layout, options, &progress, records.get());
+    if (read) records->identifiersFrom(in.position());
+    // The files read take their line starts from the mapping, which lives as long as the database.
+    db.openStored(std::move(records));
+    return read;
 }
 
 // Path of source file `k`, read through the layout's file records.
@@ -802,36 +976,6 @@ bool fitsCompactLayout(const XrefDatabase& db) {
     return size <= UINT32_MAX;
 }
 
-const char* loadFaultMessage(LoadFault fault) {
-    switch (fault) {
-    case LoadFault::cannotOpen:
-        return "Unable to Open the file.";
-    case LoadFault::header:
-        return "Fail Token Collection Header!";
-    case LoadFault::collectionSignature:
-        return "Fail Token Collection Signature!";
-    case LoadFault::fileSection:
-        return "Fail FileName Signature!";
-    case LoadFault::lineStarts:
-    case LoadFault::tokenRecord:
-    case LoadFault::nameOrder:
-    case LoadFault::references:
-        return "Fail Token Signature!";
-    case LoadFault::memoryReserve:
-        return "Out of Memory";
-    }
-    return "";
-}
-
-LoadFailure loadFailure(LoadFault fault, std::string path, int systemError) {
-    LoadFailure failure;
-    failure.fault = fault;
-    failure.message = loadFaultMessage(fault);
-    failure.path = std::move(path);
-    failure.systemError = systemError;
-    return failure;
-}
-
 std::string newerFileWarning(const SourceFileEntry& file) {
     return std::string("\3The disk file \"") + file.name +
            "\" is newer.\n\3You might want to rebuild this XRef DataBase.";
@@ -849,13 +993,22 @@ bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults 
 
 namespace {
 
+// The failure that `source` holds, naming the path the caller read it from.
+LoadFailure failureOf(const ByteSource& source, const std::string& path) {
+    LoadFailure failure = source.failure ? *source.failure : loadFailure(LoadFault::header);
+    failure.path = path;
+    return failure;
+}
+
 // Answers what `source` read, with the path the caller read it from.
 std::optional<LoadFailure> loadThrough(XrefDatabase& database, ByteSource& source, const LoadOptions& options,
                                        const std::string& path) {
     if (loadFrom(database, source, options)) return std::nullopt;
-    LoadFailure failure = source.failure ? *source.failure : loadFailure(LoadFault::header);
-    failure.path = path;
-    return failure;
+    return failureOf(source, path);
+}
+
+bool isWideLayout(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= headerLength && std::memcmp(bytes.data(), wideHeader, headerLength) == 0;
 }
 
 } // namespace
@@ -913,6 +1066,15 @@ bool readDatabaseFile(const std::string& path, std::size_t bufferSize, std::opti
 
 std::optional<LoadFailure> loadDatabaseFile(XrefDatabase& database, const std::string& path,
                                             const LoadOptions& options) {
+    if (options.readInPlace) {
+        // A file that cannot be mapped (a pipe), or a compact one, is loaded whole below.
+        os::MappedFile file;
+        if (file.open(path) == 0 && isWideLayout(file.bytes())) {
+            MemorySource source(file.bytes());
+            if (openMapped(database, std::move(file), source, options, path)) return std::nullopt;
+            return failureOf(source, path);
+        }
+    }
     std::optional<LoadFailure> failure;
     readDatabaseFile(path, 1 << 20, failure, [&](ByteSource& source) {
         failure = loadThrough(database, source, options, path);

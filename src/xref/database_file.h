@@ -4,6 +4,7 @@
 #include "os/failure.h"
 #include "os/free_memory.h"
 #include "xref/listing.h"
+#include "xref/load_failure.h"
 #include "xref/model.h"
 
 #include <cstdint>
@@ -13,26 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The checks of a load, each with its message; several checks share a message.
-enum class LoadFault {
-    cannotOpen,          // "Unable to Open the file."
-    header,              // "Fail Token Collection Header!": not a database file
-    collectionSignature, // "Fail Token Collection Signature!": the signature, or counts the file cannot hold
-    fileSection,         // "Fail FileName Signature!": the file section's signature or a file record
-    lineStarts,          // "Fail Token Signature!": a file's line-start list
-    tokenRecord,         // "Fail Token Signature!": a token record's signature or name
-    nameOrder,           // "Fail Token Signature!": names not in strictly ascending order
-    references,          // "Fail Token Signature!": a reference list, or a reference to no file
-    memoryReserve,       // "Out of Memory": the free-memory figure fell below the load reserve
-};
-
-struct LoadFailure : Failure {
-    LoadFault fault = LoadFault::header;
-};
-
-const char* loadFaultMessage(LoadFault fault);
-LoadFailure loadFailure(LoadFault fault, std::string path = {}, int systemError = 0);
 
 // Told how a load advances; the screen's progress dialog and its warnings are one.
 class LoadObserver {
@@ -48,6 +29,10 @@ struct LoadOptions {
     LoadObserver* observer = nullptr;
     // Refreshed every few records and checked against loadReserve; unchecked when null.
     os::FreeMemoryGauge* memory = nullptr;
+    // loadDatabaseFile maps a file in the wide layout and reads its file records only: each identifier is
+    // read when it is first wanted (XrefDatabase::openStored), and damage found then is told through
+    // XrefDatabase::takeLateFailure. Percentages are those of the file records.
+    bool readInPlace = false;
 };
 
 // The two centred lines that warn of a source file newer than its database.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -176,13 +177,14 @@ SourceFileList::~SourceFileList() {
         entry->~SourceFileEntry();
 }
 
-XrefDatabase::XrefDatabase() : pool_(databasePoolBlockSize) {}
+XrefDatabase::XrefDatabase() : pool_(databasePoolBlockSize) {
+    unreadable.name = "";
+}
 
 XrefDatabase::~XrefDatabase() {
-    for (TokenEntry* entry : sorted)
-        entry->~TokenEntry();
-    for (TokenEntry* entry : pending)
-        entry->~TokenEntry();
+    for (auto* list : {&sorted, &pending, &cutOff})
+        for (TokenEntry* entry : *list)
+            if (entry != nullptr) entry->~TokenEntry();
 }
 
 SourceFileEntry* XrefDatabase::addFile(std::string_view path, std::int64_t stamp) {
@@ -193,11 +195,70 @@ SourceFileEntry* XrefDatabase::addFile(std::string_view path, std::int64_t stamp
 
 bool XrefDatabase::search(std::string_view name, std::uint32_t& index) const {
     mergeBeforeRead();
-    auto at = std::lower_bound(sorted.begin(), sorted.end(), name, [](const TokenEntry* entry, std::string_view key) {
-        return std::string_view(entry->name) < key;
-    });
-    index = static_cast<std::uint32_t>(at - sorted.begin());
-    return at != sorted.end() && std::string_view((*at)->name) == name;
+    auto* self = const_cast<XrefDatabase*>(this);
+    // Names not read yet are compared where they lie. Damage met on the way ends the identifiers before
+    // it; every name below `low` is still known to sort before `name`.
+    auto nameOf = [&](std::size_t i) -> std::optional<std::string_view> {
+        if (sorted[i] != nullptr) return sorted[i]->name;
+        auto inFile = stored->nameAt(static_cast<std::uint32_t>(i));
+        if (!inFile) self->followStored();
+        return inFile;
+    };
+    std::size_t low = 0;
+    std::size_t high = sorted.size();
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        auto probe = nameOf(middle);
+        if (!probe) {
+            high = std::min(high, sorted.size());
+            low = std::min(low, high);
+        } else if (*probe < name) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    std::optional<std::string_view> found;
+    if (low < sorted.size()) found = nameOf(low);
+    index = static_cast<std::uint32_t>(std::min(low, sorted.size()));
+    return found && *found == name;
+}
+
+void XrefDatabase::openStored(std::unique_ptr<StoredIdentifiers> source) {
+    stored = std::move(source);
+    sorted.assign(stored->count(), nullptr);
+}
+
+std::optional<LoadFailure> XrefDatabase::takeLateFailure() {
+    if (stored) followStored();
+    return std::exchange(lateFailure, std::nullopt);
+}
+
+TokenEntry* XrefDatabase::readStored(std::uint32_t index) {
+    if (!stored || index >= sorted.size()) return &unreadable;
+    TokenEntry* entry = stored->read(index, pool_);
+    followStored();
+    if (entry == nullptr) return &unreadable;
+    sorted[index] = entry;
+    return entry;
+}
+
+void XrefDatabase::followStored() {
+    if (auto failure = stored->takeFailure(); failure && !lateFailure) lateFailure = std::move(failure);
+    if (stored->count() >= sorted.size()) return;
+    for (std::size_t i = stored->count(); i < sorted.size(); ++i)
+        if (sorted[i] != nullptr) cutOff.push_back(sorted[i]);
+    sorted.resize(stored->count());
+}
+
+void XrefDatabase::readAllStored() {
+    if (!stored) return;
+    for (std::uint32_t k = 0; k < files.count(); ++k)
+        files.entry(k)->lineStarts.settle();
+    for (std::uint32_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i] == nullptr) readStored(i);
+    followStored();
+    stored.reset();
 }
 
 TokenEntry* XrefDatabase::find(std::string_view name, std::uint64_t hash) const {
@@ -244,6 +305,7 @@ void XrefDatabase::rebuildIndex() {
 }
 
 void XrefDatabase::prepareIndex() {
+    readAllStored();
     // Entries placed by the loader or through the plain collection interface are not indexed yet.
     if (indexed != identifierCount()) rebuildIndex();
 }

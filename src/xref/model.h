@@ -2,6 +2,7 @@
 #pragma once
 
 #include "scan/line_start_table.h"
+#include "xref/load_failure.h"
 #include "xref/string_pool.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -193,6 +196,22 @@ private:
     std::vector<SourceFileEntry*> entries;
 };
 
+// The identifiers of a database file read where the file lies, one record when it is wanted (the wide
+// layout's offset table leads to each). Reading a damaged record ends the identifiers before it, as a
+// load of the whole file would have: count() shrinks, and takeFailure() answers the check that failed.
+class StoredIdentifiers {
+public:
+    virtual ~StoredIdentifiers() = default;
+    virtual std::uint32_t count() const = 0;
+    // Identifier `index` (below count()) carved from `pool`; null when its record is damaged.
+    virtual TokenEntry* read(std::uint32_t index, StringPool& pool) = 0;
+    // The name of identifier `index` (below count()) where it lies, without reading its references;
+    // nothing when its record is damaged.
+    virtual std::optional<std::string_view> nameAt(std::uint32_t index) = 0;
+    // The failure of the first damage found since the last call, if any.
+    virtual std::optional<LoadFailure> takeFailure() = 0;
+};
+
 // One database: its identifiers in unsigned byte order of their names (no duplicates), its source files,
 // totals and own pool. Nothing outside it is touched: several databases may live side by side.
 //
@@ -201,6 +220,12 @@ private:
 // whole list, so commitScan merges only once the waiting names are a sizeable share of it; every read
 // by position or by name (entry, search, identifiers) merges first, so a reader always sees every
 // identifier in order. Running out of memory throws std::bad_alloc.
+//
+// A database opened in place (openStored) reads an identifier's record the first time entry() asks for
+// it, and search() compares names where they lie; whatever needs every identifier (identifiers(), the
+// index of a scan) reads the rest, and the files' line starts, first and lets the stored file go. Damage
+// found that way ends the identifiers before the damaged record and is told once through
+// takeLateFailure().
 class XrefDatabase {
 public:
     XrefDatabase();
@@ -210,10 +235,12 @@ public:
 
     // Identifiers including those not yet merged.
     std::uint32_t identifierCount() const { return static_cast<std::uint32_t>(sorted.size() + pending.size()); }
-    // The identifier at `index` in name order.
+    // The identifier at `index` in name order. Should reading it in place find damage, an entry with an
+    // empty name and no references (the identifiers now end before `index`).
     TokenEntry* entry(std::uint32_t index) const {
         mergeBeforeRead();
-        return sorted[index];
+        if (index < sorted.size() && sorted[index] != nullptr) return sorted[index];
+        return const_cast<XrefDatabase*>(this)->readStored(index);
     }
     // Binary search by name: true when found; `index` receives its position, or the position before which
     // the name belongs (identifierCount() when it belongs last).
@@ -221,6 +248,7 @@ public:
     // Every identifier in name order.
     std::span<TokenEntry* const> identifiers() const {
         mergeBeforeRead();
+        const_cast<XrefDatabase*>(this)->readAllStored();
         return sorted;
     }
 
@@ -259,6 +287,11 @@ public:
     void reserveIdentifiers(std::size_t n) { sorted.reserve(n); }
     // Appends an entry that sorts after every present one (the loader's way in); no check is made.
     void appendLoaded(TokenEntry* entry) { sorted.push_back(entry); }
+    // Takes its identifiers from `stored` from now on, reading each when it is wanted; the database has
+    // none of its own yet. `stored` also lives for the line-start tables of the files that defer to it.
+    void openStored(std::unique_ptr<StoredIdentifiers> stored);
+    // The failure of damage that reading in place found since the last call, if any.
+    std::optional<LoadFailure> takeLateFailure();
 
 private:
     // First of the members: every entry and name below lives in it, so it goes last.
@@ -277,6 +310,12 @@ private:
     }
     void indexEntry(TokenEntry* entry, std::uint64_t hash);
     void rebuildIndex();
+    // Entry `index` read from the stored file (the stand-in entry when it is damaged or gone).
+    TokenEntry* readStored(std::uint32_t index);
+    // Reads every identifier not read yet, then lets the stored file go.
+    void readAllStored();
+    // After a read from the stored file: the identifiers end where it says, its failure is kept.
+    void followStored();
 
     // Merged identifiers in name order, and those recorded since the last merge in recording order.
     std::vector<TokenEntry*> sorted;
@@ -290,4 +329,13 @@ private:
     };
     std::vector<Slot> slots;
     std::size_t indexed = 0;
+
+    // Where identifiers not read yet come from (their places in `sorted` are null); null when every
+    // identifier is in memory.
+    std::unique_ptr<StoredIdentifiers> stored;
+    // Read identifiers that damage found later cut off: panes may still point at them.
+    std::vector<TokenEntry*> cutOff;
+    std::optional<LoadFailure> lateFailure;
+    // What entry() answers for an identifier whose record is damaged.
+    TokenEntry unreadable;
 };

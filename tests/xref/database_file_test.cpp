@@ -1,6 +1,8 @@
 // Tests of the database file: golden bytes, round trips through both layouts, damage and failing writes.
 #include "xref/database_file.h"
 
+#include "xref/scan_driver.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -128,7 +130,41 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+
+    // Opens the file at `path` in place; true when the part read at once was sound.
+    bool openInPlace(XrefDatabase& db, const std::string& path) {
+        LoadOptions options{this, &memory};
+        options.readInPlace = true;
+        return noted(loadDatabaseFile(db, path, options));
+    }
+    // Reads every identifier of a database opened in place, from the last to the first, as panes and
+    // searches might; then the failures that reading found, as a window would tell them.
+    std::vector<std::string> readEverything(XrefDatabase& db) {
+        std::uint32_t index;
+        for (const char* name : {"id1", "count", "zz", ""})
+            db.search(name, index);
+        for (std::uint32_t i = db.identifierCount(); i-- > 0;) {
+            const TokenEntry* entry = db.entry(i);
+            for (Reference r : entry->occurrences.values())
+                EXPECT_LT(fileIndex(r), db.fileCount());
+        }
+        for (std::uint32_t k = 0; k < db.fileCount(); ++k)
+            db.files.entry(k)->lineStarts.toVector();
+        describe(db);
+        std::vector<std::string> told;
+        while (auto failure = db.takeLateFailure())
+            told.push_back(failure->message);
+        return told;
+    }
 };
+
+// The byte offset of the token table in a wide database file.
+std::size_t tokenTableOffset(const std::string& bytes) {
+    std::uint64_t files = 0;
+    for (int i = 0; i < 8; ++i)
+        files |= std::uint64_t{static_cast<unsigned char>(bytes[62 + static_cast<std::size_t>(i)])} << (8 * i);
+    return static_cast<std::size_t>(70 + 8 * files);
+}
 
 const std::string exampleBytes =
     prologue() + bytesOf({1, 0, 102, 0, 0, 0}) + bytesOf({0xFE, 0xFE, 0x55, 0xAA, 1, 0}) + "src/parser.c" +
@@ -508,6 +544,237 @@ TEST_F(DatabaseFile, ANewerSourceFileIsNamedInAWarningAndTheLoadGoesOn) {
                                     "\" is newer.\n\3You might want to rebuild this XRef DataBase."});
         EXPECT_EQ(back.identifierCount(), 1u);
     }
+}
+
+// Databases in the wide layout: the bundled examples (made wide by a stamp past 32 bits, as a file from
+// far in the future would; another stamp is older than its file) and one of more identifiers than the
+// compact layout holds.
+std::vector<std::pair<std::string, std::string>> wideDatabases() {
+    std::vector<std::pair<std::string, std::string>> made;
+    XrefDatabase examples;
+    std::vector<std::string> names;
+    for (const char* name : {"main.c", "inventory.c", "inventory.h", "report.c", "report.h"})
+        names.push_back(std::string(BREVANT_EXAMPLES) + "/" + name);
+    EXPECT_TRUE(scanSourceFiles(examples, names, 2).empty());
+    examples.files.entry(1)->timeStamp = std::int64_t{1} << 40;
+    examples.files.entry(2)->timeStamp = 1;
+    made.emplace_back("examples", saved(examples));
+
+    XrefDatabase many;
+    for (int f = 0; f < 4; ++f) {
+        addFile(many, "gen/part" + std::to_string(f) + ".c", 1000 + f);
+        for (std::uint32_t l = 0; l < 300; ++l)
+            many.files.entry(static_cast<std::uint32_t>(f))->addLineStart(l, 40 * l);
+        for (int i = f; i < 70000; i += 3)
+            many.addOccurrence("name_" + std::to_string(i * 7919 % 100003), static_cast<std::uint32_t>(i % 300));
+        many.commitScan();
+    }
+    EXPECT_GT(many.identifierCount(), 65535u);
+    made.emplace_back("70000 identifiers", saved(many));
+    for (const auto& [what, bytes] : made)
+        EXPECT_EQ(bytes.substr(0, 35), "C XReference Data File Version 2.0 ") << what;
+    return made;
+}
+
+TEST_F(DatabaseFile, ADatabaseReadInPlaceHoldsWhatAWholeLoadHolds) {
+    for (const auto& [what, bytes] : wideDatabases()) {
+        std::string path = writeFile("wide.brv", bytes);
+        XrefDatabase whole, inPlace;
+        ASSERT_TRUE(noted(loadDatabaseFile(whole, path, {this, &memory}))) << what;
+        std::vector<std::string> wholeMessages = std::exchange(messages, {});
+        percents.clear();
+        ASSERT_TRUE(openInPlace(inPlace, path)) << what;
+        // The same warnings of newer files; percentages of the file records read.
+        EXPECT_EQ(messages, wholeMessages) << what;
+        EXPECT_EQ(percents.front(), 0) << what;
+        messages.clear();
+        ASSERT_EQ(inPlace.identifierCount(), whole.identifierCount()) << what;
+        ASSERT_EQ(inPlace.fileCount(), whole.fileCount()) << what;
+        for (std::uint32_t k = 0; k < whole.fileCount(); ++k) {
+            const SourceFileEntry& a = *whole.files.entry(k);
+            const SourceFileEntry& b = *inPlace.files.entry(k);
+            EXPECT_STREQ(a.name, b.name);
+            EXPECT_EQ(a.timeStamp, b.timeStamp);
+            EXPECT_EQ(a.lineStarts.getCount(), b.lineStarts.getCount());
+        }
+        // Identifiers one by one in a scattered order, and searches for present and absent names.
+        const std::uint32_t n = whole.identifierCount();
+        for (std::uint32_t step = 0, i = 0; step < std::min(n, 3000u); ++step, i = (i + 7919) % n) {
+            const TokenEntry& a = *whole.entry(i);
+            const TokenEntry& b = *inPlace.entry(i);
+            ASSERT_STREQ(a.name, b.name) << what << " " << i;
+            ASSERT_EQ(a.occurrences.getCount(), b.occurrences.getCount());
+            for (std::uint32_t r = 0; r < a.occurrences.getCount(); ++r)
+                EXPECT_EQ(a.occurrences.at(r), b.occurrences.at(r));
+            for (const std::string& name : {std::string(a.name), std::string(a.name) + "~", std::string(a.name, 1)}) {
+                std::uint32_t expected = 0, found = 0;
+                EXPECT_EQ(whole.search(name, expected), inPlace.search(name, found)) << name;
+                EXPECT_EQ(expected, found) << name;
+            }
+        }
+        EXPECT_EQ(describe(inPlace), describe(whole)) << what;
+        EXPECT_EQ(saved(inPlace), bytes) << what;
+        EXPECT_FALSE(inPlace.takeLateFailure());
+
+        // Saved at once, it reads what it has not read yet and writes the same bytes.
+        XrefDatabase resaved;
+        ASSERT_TRUE(openInPlace(resaved, path));
+        std::string copy = (dir / "copy.brv").string();
+        ASSERT_FALSE(saveDatabaseFile(resaved, copy));
+        std::ifstream in(copy, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << what;
+        if (what == "examples") {
+            EXPECT_EQ(messages, std::vector<std::string>{newerFileWarning(*whole.files.entry(2))});
+        }
+        messages.clear();
+    }
+}
+
+TEST_F(DatabaseFile, SourcesAddedToADatabaseReadInPlaceGoWhereTheyWouldInAWholeLoad) {
+    std::string source = writeFile("added.c", "int count; int zzz_new(void) { return count; }\n");
+    std::string path = writeFile("wide.brv", wideDatabases().front().second);
+    XrefDatabase whole, inPlace;
+    ASSERT_FALSE(loadDatabaseFile(whole, path));
+    ASSERT_TRUE(openInPlace(inPlace, path));
+    inPlace.entry(3); // read before the scan
+    for (XrefDatabase* db : {&whole, &inPlace})
+        ASSERT_FALSE(scanSourceFile(*db, source));
+    EXPECT_EQ(describe(inPlace), describe(whole));
+    EXPECT_EQ(saved(inPlace), saved(whole));
+}
+
+TEST_F(DatabaseFile, DamageReadInPlaceEndsTheIdentifiersBeforeItAndIsToldOnce) {
+    XrefDatabase db;
+    fillScanned(db, 3, 40);
+    db.addOccurrence("far", 100000);
+    db.commitAll();
+    std::string bytes = saved(db);
+    const std::uint32_t n = db.identifierCount();
+    const std::uint32_t damaged = n / 2;
+    const std::string name = db.entry(damaged)->name;
+    bytes[bytes.find(std::string(1, '\xFE') + name + '\0')] = 'x'; // the record's signature
+    std::string path = writeFile("damaged.brv", bytes);
+
+    XrefDatabase inPlace;
+    ASSERT_TRUE(openInPlace(inPlace, path)); // the damaged record is not read at once
+    EXPECT_EQ(inPlace.identifierCount(), n);
+    // Reading a record also reads where the one before it ends: the damaged one is met from the next.
+    EXPECT_STREQ(inPlace.entry(damaged + 2)->name, db.entry(damaged + 2)->name);
+    EXPECT_STREQ(inPlace.entry(0)->name, db.entry(0)->name);
+    EXPECT_FALSE(inPlace.takeLateFailure());
+    const TokenEntry* entry = inPlace.entry(damaged);
+    EXPECT_STREQ(entry->name, "");
+    EXPECT_EQ(entry->occurrences.getCount(), 0u);
+    EXPECT_EQ(inPlace.identifierCount(), damaged);
+    auto failure = inPlace.takeLateFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "Fail Token Signature!");
+    EXPECT_EQ(failure->fault, LoadFault::tokenRecord);
+    EXPECT_EQ(failure->path, path);
+    EXPECT_FALSE(inPlace.takeLateFailure());
+
+    // What is left is what a whole load keeps.
+    XrefDatabase whole;
+    EXPECT_TRUE(loadDatabaseFile(whole, path));
+    EXPECT_EQ(describe(inPlace), describe(whole));
+}
+
+TEST_F(DatabaseFile, ATruncatedDatabaseReadInPlaceKeepsWhatAWholeLoadKeeps) {
+    XrefDatabase wide;
+    fillScanned(wide, 2, 12);
+    wide.addOccurrence("far", 100000);
+    std::string whole = saved(wide);
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        std::string path = writeFile("cut.brv", whole.substr(0, length));
+        XrefDatabase loaded, inPlace;
+        messages.clear();
+        auto loadFailure = loadDatabaseFile(loaded, path);
+        ASSERT_TRUE(loadFailure) << length;
+        bool opened = openInPlace(inPlace, path);
+        std::vector<std::string> told = opened ? readEverything(inPlace) : messages;
+        ASSERT_EQ(told.size(), 1u) << length;
+        EXPECT_TRUE(damageMessages.count(told[0])) << told[0];
+        EXPECT_EQ(describe(inPlace), describe(loaded)) << length;
+    }
+}
+
+TEST_F(DatabaseFile, MutatedOffsetsOfTheTokenTableAreDamageWhereTheyStand) {
+    XrefDatabase wide;
+    fillScanned(wide, 2, 12);
+    wide.addOccurrence("far", 100000);
+    wide.commitAll();
+    const std::string whole = saved(wide);
+    const std::size_t table = tokenTableOffset(whole);
+    const std::uint32_t n = wide.identifierCount();
+    auto offsetAt = [&](std::uint32_t i) {
+        std::uint64_t v = 0;
+        for (int b = 0; b < 8; ++b)
+            v |= std::uint64_t{static_cast<unsigned char>(whole[table + 8 * i + static_cast<std::size_t>(b)])} << (8 * b);
+        return v;
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint64_t mutated : {std::uint64_t{0}, offsetAt(i) + 1, offsetAt(i) - 1, offsetAt((i + 1) % n),
+                                      std::uint64_t{whole.size()}, ~std::uint64_t{0}}) {
+            std::string bytes = whole;
+            for (int b = 0; b < 8; ++b)
+                bytes[table + 8 * i + static_cast<std::size_t>(b)] = static_cast<char>(mutated >> (8 * b));
+            messages.clear();
+            XrefDatabase inPlace;
+            ASSERT_TRUE(openInPlace(inPlace, writeFile("mutated.brv", bytes)));
+            std::vector<std::string> told = readEverything(inPlace);
+            EXPECT_EQ(inPlace.identifierCount(), i) << i << " " << mutated;
+            ASSERT_FALSE(told.empty()) << i << " " << mutated;
+            EXPECT_TRUE(damageMessages.count(told[0])) << told[0];
+        }
+    }
+}
+
+TEST_F(DatabaseFile, RandomByteFlipsNeverCrashADatabaseReadInPlace) {
+    XrefDatabase wide;
+    fillScanned(wide, 3, 40);
+    wide.addOccurrence("far", 100000);
+    const std::string whole = saved(wide);
+    std::mt19937 random(8);
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = whole;
+        for (int flips = 1 + static_cast<int>(random() % 3); flips > 0; --flips)
+            bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+        messages.clear();
+        XrefDatabase inPlace, loaded;
+        std::string path = writeFile("flipped.brv", bytes);
+        bool opened = openInPlace(inPlace, path);
+        std::vector<std::string> told = opened ? readEverything(inPlace) : messages;
+        for (const std::string& message : told)
+            EXPECT_TRUE(damageMessages.count(message)) << message;
+        loadDatabaseFile(loaded, path);
+        if (inPlace.identifierCount() == loaded.identifierCount()) {
+            EXPECT_EQ(describe(inPlace), describe(loaded));
+        }
+        if (opened && inPlace.identifierCount() < wide.identifierCount()) {
+            EXPECT_FALSE(told.empty());
+        }
+    }
+}
+
+TEST_F(DatabaseFile, ADatabaseShortenedWhileReadInPlaceIsDamageNotACrash) {
+    // Another program may shorten the file in place while the database reads it.
+    XrefDatabase many;
+    addFile(many, "big.c", std::int64_t{1} << 40); // a stamp that only the wide layout holds
+    for (std::uint32_t l = 0; l < 20000; ++l) {
+        many.files.entry(0)->addLineStart(l, l * 5);
+        many.addOccurrence("name" + std::to_string(l), l);
+    }
+    std::string bytes = saved(many);
+    ASSERT_EQ(bytes.substr(0, 35), "C XReference Data File Version 2.0 ");
+    std::string path = writeFile("shrinks.brv", bytes);
+    XrefDatabase inPlace;
+    ASSERT_TRUE(openInPlace(inPlace, path));
+    fs::resize_file(path, bytes.size() / 3);
+    std::vector<std::string> told = readEverything(inPlace);
+    ASSERT_FALSE(told.empty());
+    for (const std::string& message : told)
+        EXPECT_TRUE(damageMessages.count(message)) << message;
+    EXPECT_LT(inPlace.identifierCount(), many.identifierCount());
 }
 
 TEST_F(DatabaseFile, LoadStopsWhenMemoryRunsLowAndReportsProgressTenPointsApart) {
