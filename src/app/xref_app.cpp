@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,20 @@ void XrefApp::getEvent(TEvent& event) {
 void XrefApp::idle() {
     TApplication::idle();
     heapView->update();
+    reportLateDamage();
+}
+
+void XrefApp::reportLateDamage() {
+    // One error box at a time: the box's own event loop idles too.
+    if (reportingDamage_) return;
+    reportingDamage_ = true;
+    std::vector<BrowserWindow*> windows;
+    deskTop->forEach([&](TView* view) {
+        if (auto* window = dynamic_cast<BrowserWindow*>(view)) windows.push_back(window);
+    });
+    for (BrowserWindow* window : windows)
+        window->reportLateDamage();
+    reportingDamage_ = false;
 }
 
 void XrefApp::outOfMemory() {

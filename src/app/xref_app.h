@@ -95,10 +95,13 @@ protected:
 private:
     // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn.
     void placeTopLineViews();
+    // Has every window tell of damage that reading its database in place found since the last time.
+    void reportLateDamage();
 
     os::FreeMemoryGauge memory_;
     HelpMode helpMode_;
     bool diagnosticMode_ = false;
+    bool reportingDamage_ = false;
     std::uint32_t lastWindowNumber_ = 0;
     BrowserWindow* current_ = nullptr;
 };

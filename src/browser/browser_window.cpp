@@ -176,6 +176,10 @@ void BrowserWindow::becomeCurrent() {
 }
 
 bool BrowserWindow::saveDatabase() {
+    // A database read in place reads the rest of its records first: damage found there is told before
+    // anything is written, and the file is left as it was.
+    database.identifiers();
+    if (reportLateDamage()) return false;
     auto failure = saveDatabaseFile(database, fileName);
     if (failure) {
         host.showError(failure->message);
@@ -195,12 +199,21 @@ bool BrowserWindow::retrieveDatabase(const std::string& name, LoadObserver* prog
         return false;
     }
     RetrieveObserver observer(progress, host);
-    auto failure = loadDatabaseFile(database, name, {&observer, &host.memory()});
+    auto failure = loadDatabaseFile(database, name, {&observer, &host.memory(), true});
     if (failure) {
         host.showError(failure->message);
         return false;
     }
     ownFile = os::fileIdentity(name);
+    return true;
+}
+
+bool BrowserWindow::reportLateDamage() {
+    auto failure = database.takeLateFailure();
+    if (!failure) return false;
+    identifierPane->databaseShrank();
+    historyPane->drawView();
+    host.showError(failure->message);
     return true;
 }
 

@@ -44,8 +44,12 @@ public:
     bool saveDatabase();
     // Loads a database file into this window, reporting percentages to `progress` (may be null) and
     // newer source files in error boxes; false after an error box (the database keeps what was read).
+    // A file in the wide layout is read in place: its identifiers are read as the panes show them.
     // Running out of memory throws std::bad_alloc.
     bool retrieveDatabase(const std::string& name, LoadObserver* progress);
+    // Damage that reading in place found since the last call: the panes show the identifiers left (those
+    // before the damaged record) and an error box gives the load's message. False when there was none.
+    bool reportLateDamage();
     // Writes the listing of the focused identifier to standard output; nothing on an empty database.
     // Returns false when standard output did not take every byte.
     bool writeOutRef();

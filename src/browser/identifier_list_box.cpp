@@ -40,6 +40,14 @@ void IdentifierListBox::newList(XrefDatabase* aDatabase) {
     if (range == 0) window.referencePane->newList(nullptr);
 }
 
+void IdentifierListBox::databaseShrank() {
+    setRange(identifiers.itemCount());
+    if (range > 0)
+        focusItem(focused);
+    else
+        window.referencePane->newList(nullptr);
+}
+
 void IdentifierListBox::focusItem(ccIndex item) {
     TSortedListBox::focusItem(item);
     const bool exists = database && item >= 0 && static_cast<std::uint32_t>(item) < database->identifierCount();

@@ -31,6 +31,8 @@ public:
     // Shows the database's identifiers (none for null) and focuses the first one; an empty list empties
     // the reference pane too.
     void newList(XrefDatabase* database);
+    // The database lost identifiers at its end: the list keeps its focus as far as it can.
+    void databaseShrank();
     // Focuses the identifier named exactly `word` (byte-wise); false, and the focus unchanged, when absent.
     bool findIdentifier(std::string_view word);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app_fixture.h"
+#include "browser/identifier_list_box.h"
 #include "tv/history_store.h"
 #include "xref/database_file.h"
 
@@ -174,6 +175,64 @@ TEST_F(FileCommandsTest, OpenWarnsAboutANewerSource) {
     EXPECT_EQ(errors,
               std::vector<std::string>{"\x03The disk file \"" + source +
                                        "\" is newer.\n\x03You might want to rebuild this XRef DataBase."});
+}
+
+// A wide database of 200 identifiers n000..n199 whose record of n150 is damaged; its path.
+std::string damagedWideDatabase(const fs::path& dir) {
+    XrefDatabase db;
+    db.addFile("far.c", std::int64_t{1} << 40); // a stamp that only the wide layout holds
+    for (int i = 0; i < 200; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "n%03d", i);
+        db.addOccurrence(name, static_cast<std::uint32_t>(i));
+    }
+    std::string path = (dir / "wide.brv").string();
+    EXPECT_FALSE(saveDatabaseFile(db, path));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    file.seekp(static_cast<std::streamoff>(bytes.find(std::string("\xFEn150\0", 6))));
+    file.put('x');
+    return path;
+}
+
+TEST_F(FileCommandsTest, AWideDatabaseShowsAtOnceAndTellsOfDamageWhenAPaneMeetsIt) {
+    app->openDatabaseFile(damagedWideDatabase(dir));
+    run();
+    BrowserWindow* window = currentWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(window->database.identifierCount(), 200u);
+    EXPECT_NE(row(2).find("n000"), std::string::npos);
+
+    // Going to an identifier beyond the damage meets it: one error box, and the list ends before it.
+    ASSERT_FALSE(window->identifierPane->findIdentifier("n170"));
+    run();
+    EXPECT_EQ(errors, std::vector<std::string>{"Fail Token Signature!"});
+    EXPECT_EQ(window->database.identifierCount(), 150u);
+    EXPECT_EQ(window->identifierPane->range, 150);
+    EXPECT_EQ(window->identifierPane->focused, 0);
+
+    // What is left saves whole and opens again without a word.
+    std::string target = (dir / "kept.brv").string();
+    commandWithDialog(cmSaveAs, target);
+    EXPECT_EQ(errors.size(), 1u);
+    app->openDatabaseFile(target);
+    run();
+    EXPECT_EQ(currentWindow()->database.identifierCount(), 150u);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, DamageThatASaveMeetsIsToldBeforeAnythingIsWritten) {
+    app->openDatabaseFile(damagedWideDatabase(dir));
+    run();
+    std::string target = (dir / "copy.brv").string();
+    commandWithDialog(cmSaveAs, target);
+    EXPECT_EQ(errors, std::vector<std::string>{"Fail Token Signature!"});
+    EXPECT_FALSE(fs::exists(target));
+    // Told once, the save writes what is left.
+    command(cmSave);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(FileCommandsTest, OpenFailuresLeaveTheNewWindowOpen) {
