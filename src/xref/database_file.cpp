@@ -795,6 +795,7 @@ public:
     void identifiersFrom(std::uint64_t start) {
         recordsStart = start;
         identifiers = tokenCount;
+        recordsKept.from = start;
         // The file records are read again only for the line starts of a file shown.
         file.release(0, start);
     }
@@ -802,7 +803,12 @@ public:
     std::uint32_t count() const override { return identifiers; }
 
     TokenEntry* read(std::uint32_t index, StringPool& pool) override {
-        return decode(index) ? loadedEntry(pool, name, references) : nullptr;
+        if (!decode(index)) return nullptr;
+        // Read in order (all of them, before a save or a scan), every page of the file would stay: the
+        // pages behind the reading go back as it advances (here and for the line starts).
+        tableKept.advance(file, table + 8ull * index);
+        recordsKept.advance(file, recordStartRead);
+        return loadedEntry(pool, name, references);
     }
 
     std::optional<std::string_view> nameAt(std::uint32_t index) override {
@@ -821,6 +827,7 @@ public:
             table.assign(lineStarts);
         else if (!failure)
             failure = loadFailure(LoadFault::lineStarts, path);
+        fileRecordsKept.advance(file, place);
     }
 
 private:
@@ -844,6 +851,7 @@ private:
             if (in.position() != start) return damaged(index, LoadFault::collectionSignature);
         }
         in.seek(start);
+        recordStartRead = start;
         return readTokenRecord(in, true, fileCount, before, name, references, scratch) ||
                damaged(index, in.failure->fault);
     }
@@ -875,6 +883,20 @@ private:
     std::uint32_t identifiers = 0;
     std::string path;
     std::optional<LoadFailure> failure;
+    // The pages from `from` on are kept; those before go back once the reading is a step past them.
+    struct KeptPages {
+        std::uint64_t from;
+        void advance(const os::MappedFile& file, std::uint64_t reading) {
+            constexpr std::uint64_t step = 8 << 20;
+            if (reading < from + step) return;
+            file.release(from, reading);
+            from = reading;
+        }
+    };
+    KeptPages fileRecordsKept{0};
+    KeptPages tableKept{table};
+    KeptPages recordsKept{0};
+    std::uint64_t recordStartRead = 0;
     // Kept from record to record so that their room is reused.
     std::string name;
     std::vector<Reference> references;
