@@ -5,6 +5,7 @@
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/run.sh BUILD-DIR}")
+here=$(dirname "$(realpath "$0")")
 brevant=$build/brevant
 corpus=${BREVANT_CORPUS:-/var/tmp/brevant-corpus}
 work=$corpus/work
@@ -89,6 +90,12 @@ for name in list_head kobject_put tsi721_bdma_maint_free; do
     printf '%-24s %6d refs: ours %.4f s, cscope -q %.4f s (ratio %s), global %.4f s (ratio %s)\n' "$name" "$hits" \
         "$q_ours" "$q_cs" "$(ratio "$q_ours" "$q_cs")" "$q_gt" "$(ratio "$q_ours" "$q_gt")"
 done
+
+# --- Opening ------------------------------------------------------------------------------------
+echo
+echo "== Opening the saved tree in the browser (list on screen, peak memory) =="
+(cd "$tree" && bash "$here/open-database.sh" "$work/kernel.brv" 3 "$brevant")
+echo "against the save above: $t_ours s"
 
 # --- Linearity -----------------------------------------------------------------------------------
 echo
