@@ -52,7 +52,8 @@ void onBusError(int signal, siginfo_t* info, void* context) {
     }
 }
 
-// Puts the guard in place unless it is already (a handler installed after it replaced it).
+// Puts the guard in place, again when a handler installed since has replaced it; the handler it finds is
+// the one that other faults go to.
 void installGuard() {
     struct sigaction current;
     if (::sigaction(SIGBUS, nullptr, &current) != 0) return;
