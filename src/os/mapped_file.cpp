@@ -1,12 +1,10 @@
 // Read-only file mappings, guarded against files that shrink under them.
 #include "os/mapped_file.h"
 
-#include "os/file_descriptor.h"
+#include "os/input_file.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,14 +100,11 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 int MappedFile::open(const std::string& path) {
     unmap();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.isOpen()) return errno;
-    struct stat status;
-    if (::fstat(fd.get(), &status) != 0) return errno;
-    if (!S_ISREG(status.st_mode)) return ENODEV;
-    if (status.st_size == 0) return 0;
-    auto size = static_cast<std::size_t>(status.st_size);
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    InputFile file = openInputFile(path);
+    if (file.error != 0) return file.error;
+    if (file.size == 0) return 0;
+    auto size = static_cast<std::size_t>(file.size);
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.descriptor.get(), 0);
     if (data == MAP_FAILED) return errno;
     // The guard comes first: once the mapping is handed out, any read may fault.
     installGuard();

@@ -21,8 +21,9 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // Maps the regular file at `path`; answers 0, or the errno of the step that failed (nothing is then
-    // mapped). An empty file maps to no bytes.
+    // Maps the regular file at `path`, opened as os::openInputFile opens it; answers 0, or the cause of
+    // the step that failed as openInputFile gives it (nothing is then mapped). An empty file maps to no
+    // bytes.
     int open(const std::string& path);
 
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }

@@ -1,6 +1,8 @@
 // Tests of read-only file mappings: what they show, and files that shrink under them.
 #include "os/mapped_file.h"
 
+#include "os/failure.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -38,7 +40,8 @@ TEST_F(MappedFileTest, ShowsTheFileAndRefusesWhatCannotBeMapped) {
     EXPECT_EQ(file.open(write("empty.bin", "")), 0);
     EXPECT_TRUE(file.bytes().empty());
     EXPECT_EQ(file.open((dir / "absent").string()), ENOENT);
-    EXPECT_EQ(file.open(dir.string()), ENODEV);
+    EXPECT_EQ(file.open(dir.string()), EISDIR);
+    EXPECT_EQ(file.open("/dev/null"), os::notRegularFile);
     EXPECT_TRUE(file.bytes().empty());
 }
 
