@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 #include "app_fixture.h"
 #include "xref/database_file.h"
@@ -29,7 +32,8 @@ void PrintTo(const StartupCase& startupCase, std::ostream* out) { *out << startu
 class StartupTest : public AppTest, public ::testing::WithParamInterface<StartupCase> {
 protected:
     static void SetUpTestSuite() {
-        dir = fs::path(testing::TempDir()) / "brevant_startup";
+        // Each test runs in a process of its own, side by side with the others: a folder per process.
+        dir = fs::path(testing::TempDir()) / ("brevant_startup." + std::to_string(getpid()));
         fs::create_directories(dir / "tree" / "sub");
         for (const char* name : {"a.c", "b.c", "c.c", "tree/x.c", "tree/sub/y.h"})
             std::ofstream(dir / name) << "int " << fs::path(name).stem().string() << ";\n";
@@ -40,6 +44,8 @@ protected:
         ASSERT_FALSE(scanSourceFile(database, (dir / "c.c").string()));
         ASSERT_FALSE(saveDatabaseFile(database, (dir / "c.brv").string()));
     }
+
+    static void TearDownTestSuite() { fs::remove_all(dir); }
 
     static std::string resolve(const std::string& argument) {
         static const std::map<std::string, std::string> names = {
