@@ -1,4 +1,5 @@
-// Batch commands: --save builds a database from sources, --refs lists one identifier of a database.
+// Batch commands: --save builds a database from sources, --refs lists one identifier of a database,
+// --names the identifiers whose names match a pattern.
 #include "cli/batch.h"
 
 #include "os/file_status.h"
@@ -7,7 +8,10 @@
 #include "os/standard_descriptors.h"
 #include "xref/database_file.h"
 #include "xref/listing.h"
+#include "xref/name_filter.h"
 #include "xref/scan_driver.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,19 +31,24 @@ constexpr const char* usageText =
     "usage: brevant [-md] [SOURCE | -x DATABASE | --files-from LIST]...   browse in the terminal\n"
     "       brevant --save DATABASE SOURCE...                              build a database\n"
     "       brevant -x DATABASE --refs NAME                                list the references of NAME\n"
+    "       brevant -x DATABASE --names PATTERN                            list the names PATTERN matches\n"
     "       brevant --help | --version\n"
     "\n"
     "A SOURCE may be a file, a wildcard pattern, or a directory, which stands for every C and C++\n"
     "source below it; --files-from LIST reads source names one per line from LIST (- for standard input).\n"
     "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs;\n"
     "its exit code is 0 when NAME was found and 1 when it was not.\n"
+    "--names writes, one a line in the list's order, every identifier whose name contains PATTERN,\n"
+    "case ignored; a PATTERN with * (any characters) or ? (any one character) must match the whole\n"
+    "name instead. Its exit code is 0 when some name matched and 1 when none did.\n"
     "--save writes nothing when no source could be scanned, and does not replace an existing file that\n"
     "is not a database. A DATABASE may be read from a pipe (-x /dev/stdin). In the browser, Save and\n"
     "Save As ask before they replace a file other than the window's own database.\n"
     "\n"
-    "Exit codes: 0 success, 1 out of memory (or NAME not found), 2 a failure: a source, directory, list\n"
-    "or database that could not be read or written, or standard output that could not be written. Each\n"
-    "failure is one line on standard error: \"brevant: PATH: TEXT: CAUSE\", control bytes escaped.\n";
+    "Exit codes: 0 success, 1 out of memory (or NAME not found, or no name matched), 2 a failure: a\n"
+    "source, directory, list or database that could not be read or written, or standard output that\n"
+    "could not be written. Each failure is one line on standard error: \"brevant: PATH: TEXT: CAUSE\",\n"
+    "control bytes escaped.\n";
 
 void report(const char* text) {
     os::reportFailure(Failure(text));
@@ -93,13 +102,42 @@ int refs(const char* databasePath, const char* name) {
     return flushStandardOutput();
 }
 
+int names(const char* databasePath, const char* text) {
+    const NamePattern pattern(text);
+    // Names from a database never reach a terminal raw; a file or a pipe gets the bytes as they are.
+    const bool toTerminal = ::isatty(::fileno(stdout)) == 1;
+    bool found = false;
+    bool written = true;
+    auto failure = forEachIdentifierName(databasePath, [&](std::string_view name) {
+        if (!pattern.matches(name)) return;
+        found = true;
+        const std::string shown = (toTerminal ? os::escapeControlBytes(name) : std::string(name)) + '\n';
+        written = written && std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size();
+    });
+    if (failure) {
+        os::reportFailure(*failure);
+        return exitFailure;
+    }
+    if (!written) {
+        os::reportFailure(os::standardOutputFailure(errno));
+        return exitFailure;
+    }
+    const int flushed = flushStandardOutput();
+    return flushed != 0 ? flushed : found ? 0 : 1;
+}
+
+// The queries of `-x DATABASE --QUERY ARGUMENT`.
+bool isQuery(std::string_view option) {
+    return option == "--refs" || option == "--names";
+}
+
 } // namespace
 
 bool isBatchCommand(int argc, char** argv) {
     if (argc < 2) return false;
     std::string_view first = argv[1];
     if (first == "--help" || first == "--version" || first == "--save") return true;
-    return argc >= 4 && first == "-x" && std::string_view(argv[3]) == "--refs";
+    return argc >= 4 && first == "-x" && isQuery(argv[3]);
 }
 
 int BatchCommand::save(int argc, char** argv) {
@@ -152,7 +190,11 @@ int BatchCommand::run(int argc, char** argv) {
     memory.refresh();
     try {
         if (command == "--save") return save(argc, argv);
-        if (command == "-x" && argc == 5) return refs(argv[2], argv[4]);
+        if (command == "-x" && argc == 5) {
+            const std::string_view query = argv[3];
+            if (query == "--refs") return refs(argv[2], argv[4]);
+            if (query == "--names") return names(argv[2], argv[4]);
+        }
     } catch (const std::bad_alloc&) {
         report("Out of memory");
         return exitOutOfMemory;

@@ -1,4 +1,5 @@
-// The database file: compact and wide layouts, writer beside reader, and the one-identifier lookup.
+// The database file: compact and wide layouts, writer beside reader, the one-identifier lookup and the
+// walk through the names.
 //
 // Compact layout (all integers little-endian; a name is its bytes and a 0x00):
 //   0  35    header text "C XReference Data File Version 1.0 "
@@ -26,6 +27,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <new>
@@ -1118,35 +1120,38 @@ namespace {
 
 enum class SearchResult { found, absent, failed };
 
+// Leaves `in` at token record `index` (below the token count), found through the token table.
+bool seekTokenRecord(ByteSource& in, const Layout& layout, std::uint64_t index) {
+    std::uint64_t offset = 0;
+    bool read = in.seek(layout.wide ? wideTablesOffset + 8 * (layout.fileCount + index)
+                                    : compactTableOffset + 4 * index);
+    if (read && layout.wide) {
+        read = in.little(offset);
+    } else if (read) {
+        std::uint32_t narrow;
+        read = in.little(narrow);
+        offset = narrow;
+    }
+    if (!read) return in.fail(LoadFault::collectionSignature);
+    return in.seek(offset) || in.fail(LoadFault::tokenRecord);
+}
+
+// Reads a token record's signature and name.
+bool readTokenName(ByteSource& in, std::string& name) {
+    std::uint8_t mark;
+    return (in.readByte(mark) && mark == tokenSignature && in.name(name)) || in.fail(LoadFault::tokenRecord);
+}
+
 // Binary search of the token table for `key`, reading only the name at each probe; the references of
 // the identifier found.
 SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_t fileCount,
                               const std::string& key, std::vector<Reference>& references) {
-    std::uint64_t table = layout.wide ? wideTablesOffset + 8 * layout.fileCount : compactTableOffset;
-    std::uint64_t entrySize = layout.wide ? 8 : 4;
     std::string name;
     std::uint64_t low = 0;
     std::uint64_t high = layout.tokenCount;
     while (low < high) {
         std::uint64_t middle = low + (high - low) / 2;
-        std::uint64_t offset = 0;
-        bool read = in.seek(table + entrySize * middle);
-        if (read && layout.wide) {
-            read = in.little(offset);
-        } else if (read) {
-            std::uint32_t narrow;
-            read = in.little(narrow);
-            offset = narrow;
-        }
-        if (!read) {
-            in.fail(LoadFault::collectionSignature);
-            return SearchResult::failed;
-        }
-        std::uint8_t mark;
-        if (!in.seek(offset) || !in.readByte(mark) || mark != tokenSignature || !in.name(name)) {
-            in.fail(LoadFault::tokenRecord);
-            return SearchResult::failed;
-        }
+        if (!seekTokenRecord(in, layout, middle) || !readTokenName(in, name)) return SearchResult::failed;
         int c = std::strcmp(name.c_str(), key.c_str());
         if (c == 0) {
             std::vector<std::uint32_t> scratch;
@@ -1189,7 +1194,39 @@ bool lookUp(ByteSource& in, std::string_view wanted, IdentifierLookup& result) {
     return true;
 }
 
+// Walks the token records from the first, which the token table points to (they follow one another),
+// passing each name to each() and skipping the references whole; false when `in` holds a failure.
+bool walkNames(ByteSource& in, const std::function<void(std::string_view)>& each) {
+    Layout layout;
+    if (!readLayout(in, layout) || (layout.tokenCount > 0 && !seekTokenRecord(in, layout, 0))) return false;
+    std::string name;
+    std::string previous;
+    for (std::uint64_t i = 0; i < layout.tokenCount; ++i) {
+        if (!readTokenName(in, name)) return false;
+        if (i > 0 && std::strcmp(previous.c_str(), name.c_str()) >= 0) return in.fail(LoadFault::nameOrder);
+        std::uint64_t count;
+        std::uint64_t bytes;
+        if (!readValueListHead(in, layout.wide, count, bytes) || !in.skip(bytes))
+            return in.fail(LoadFault::references);
+        each(name);
+        previous.swap(name);
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<LoadFailure> forEachIdentifierName(const std::string& path,
+                                                 const std::function<void(std::string_view)>& each) {
+    std::optional<LoadFailure> failure;
+    readDatabaseFile(path, 1 << 20, failure, [&](ByteSource& in) {
+        if (walkNames(in, each)) return true;
+        failure = in.failure ? *in.failure : loadFailure(LoadFault::header);
+        failure->path = path;
+        return false;
+    });
+    return failure;
+}
 
 IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted) {
     IdentifierLookup result;

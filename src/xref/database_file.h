@@ -8,6 +8,7 @@
 #include "xref/model.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -76,6 +77,12 @@ struct IdentifierLookup {
     std::optional<std::vector<ReferencePlace>> places;
 };
 IdentifierLookup findIdentifier(const std::string& path, std::string_view name);
+
+// Calls each(name) for every identifier of the database file at `path`, in list order, reading the token
+// records' names and skipping their references. Answers the failed check of a damaged file (each() has
+// then seen the names before the damage).
+std::optional<LoadFailure> forEachIdentifierName(const std::string& path,
+                                                 const std::function<void(std::string_view)>& each);
 
 // True when the database fits the compact layout (every count, file index and line up to 65535,
 // stamps in 32 bits, offsets in 32 bits).

@@ -142,6 +142,12 @@ TEST_F(BatchTest, FailuresGiveExitCodeTwoWithTheFileAndTheCause) {
         {"-x " + path("db.brv") + " --refs count >&-",
          "brevant: Unable to write to standard output: Bad file descriptor\n"},
         {"--version >/dev/full", "brevant: Unable to write to standard output: No space left on device\n"},
+        {"-x " + path("src/main.c") + " --names main",
+         "brevant: " + path("src/main.c") + ": Fail Token Collection Header!\n"},
+        {"-x " + path("none.brv") + " --names main",
+         "brevant: " + path("none.brv") + ": Unable to Open the file.: No such file or directory\n"},
+        {"-x " + path("db.brv") + " --names main >/dev/full",
+         "brevant: Unable to write to standard output: No space left on device\n"},
     };
     expectFailures(cases);
 }
@@ -259,6 +265,30 @@ TEST_F(BatchTest, ControlBytesAreEscapedInMessagesAndOnATerminalOnly) {
     EXPECT_EQ(onTerminal.output, "File " + path("\\e]0;pwned\\x07\\e[2Jx.c") + ":\r\n1      main\r\n");
 }
 
+TEST_F(BatchTest, NamesListsWhatThePatternMatchesInListOrder) {
+    write("src/pids.c", "int task_vpid, VPID_MAX, pid_vnr, vpid;\nvoid Spin_Lock(void);\n");
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src/pids.c")).exitCode, 0);
+    struct Case {
+        const char* pattern;
+        int exitCode;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"vpid", 0, "VPID_MAX\ntask_vpid\nvpid\n"},
+        {"'*vpid'", 0, "task_vpid\nvpid\n"},
+        {"'?pid*'", 0, "VPID_MAX\nvpid\n"},
+        {"spin_lock", 0, "Spin_Lock\n"},
+        {"vpd", 1, ""},
+        {"'*x*'", 0, "VPID_MAX\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Outcome names = brevant("-x " + path("db.brv") + " --names " + c.pattern);
+        EXPECT_EQ(names.exitCode, c.exitCode);
+        EXPECT_EQ(names.output, c.output);
+    }
+}
+
 TEST(Batch, VersionAndHelp) {
     Outcome version = brevant("--version");
     EXPECT_EQ(version.exitCode, 0);
@@ -266,5 +296,6 @@ TEST(Batch, VersionAndHelp) {
     Outcome help = brevant("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--save DATABASE SOURCE..."), std::string::npos);
+    EXPECT_NE(help.output.find("--names PATTERN"), std::string::npos);
     EXPECT_EQ(brevant("--save").exitCode, 2);
 }

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -376,9 +377,53 @@ TEST_F(DatabaseFile, RandomByteFlipsNeverCrashTheReaders) {
                 std::string path = writeFile("flipped.brv", bytes);
                 findIdentifier(path, "id1");
                 findIdentifier(path, "far");
+                forEachIdentifierName(path, [](std::string_view) {});
             }
         }
     }
+}
+
+TEST_F(DatabaseFile, TheNameWalkGivesEveryNameInOrderFromEitherLayoutAndStopsAtDamage) {
+    XrefDatabase compact, wide;
+    fillScanned(compact, 3, 40);
+    fillScanned(wide, 3, 40);
+    wide.addOccurrence("far", 100000);
+    for (auto* db : {&compact, &wide}) {
+        std::vector<std::string> expected;
+        for (const TokenEntry* entry : db->identifiers())
+            expected.emplace_back(entry->name);
+        const std::string whole = saved(*db);
+        std::vector<std::string> walked;
+        auto walk = [&](const std::string& bytes) {
+            walked.clear();
+            return forEachIdentifierName(writeFile("walked.brv", bytes),
+                                         [&](std::string_view name) { walked.emplace_back(name); });
+        };
+        EXPECT_FALSE(walk(whole));
+        EXPECT_EQ(walked, expected);
+        // Cut anywhere, the walk names what came before the cut and says which check failed.
+        for (std::size_t length = 0; length < whole.size(); length += 7) {
+            auto failure = walk(whole.substr(0, length));
+            ASSERT_TRUE(failure) << length;
+            EXPECT_TRUE(damageMessages.count(failure->message)) << length << ": " << failure->message;
+            ASSERT_LE(walked.size(), expected.size());
+            EXPECT_TRUE(std::equal(walked.begin(), walked.end(), expected.begin())) << length;
+        }
+    }
+    XrefDatabase unordered;
+    fillExample(unordered);
+    unordered.addOccurrence("countz", 1);
+    std::string bytes = saved(unordered);
+    bytes[bytes.rfind("countz") + 5] = '\0';
+    std::vector<std::string> walked;
+    auto failure = forEachIdentifierName(writeFile("unordered.brv", bytes),
+                                         [&](std::string_view name) { walked.emplace_back(name); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->fault, LoadFault::nameOrder);
+    EXPECT_EQ(walked, std::vector<std::string>{"count"});
+    auto absent = forEachIdentifierName((dir / "absent.brv").string(), [](std::string_view) {});
+    ASSERT_TRUE(absent);
+    EXPECT_EQ(absent->message, "Unable to Open the file.");
 }
 
 TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
