@@ -45,21 +45,27 @@ int TInputLine::positionAt(int column) const {
     return pos;
 }
 
+int TInputLine::textEnd() const {
+    return std::max(1, size.x - 1 - strwidth(noteText));
+}
+
 bool TInputLine::canScroll(int delta) const {
     if (delta < 0) return firstPos > 0;
-    return cellsBetween(firstPos, static_cast<int>(data.size())) > size.x - 2;
+    return cellsBetween(firstPos, static_cast<int>(data.size())) > textEnd() - 1;
 }
 
 void TInputLine::draw() {
     const uint8_t color = mapColor(getState(sfFocused) ? 2 : 1);
+    const int end = textEnd();
     TDrawBuffer b;
     b.moveChar(0, ' ', color, size.x);
-    b.moveStr(1, std::string_view(data).substr(static_cast<size_t>(firstPos)), color, size.x - 2);
-    if (canScroll(1)) b.moveChar(size.x - 1, 0x10, mapColor(4), 1);
+    b.moveStr(1, std::string_view(data).substr(static_cast<size_t>(firstPos)), color, end - 1);
+    b.moveStr(end + 1, noteText, color, size.x - end - 1);
+    if (canScroll(1)) b.moveChar(end, 0x10, mapColor(4), 1);
     if (getState(sfSelected)) {
         if (canScroll(-1)) b.moveChar(0, 0x11, mapColor(4), 1);
         const int from = 1 + cellsBetween(firstPos, std::max(selStart, firstPos));
-        const int to = std::min(size.x - 1, 1 + cellsBetween(firstPos, std::max(selEnd, firstPos)));
+        const int to = std::min(end, 1 + cellsBetween(firstPos, std::max(selEnd, firstPos)));
         for (int x = from; x < to; ++x)
             b.putAttribute(x, mapColor(3));
     }
@@ -69,8 +75,14 @@ void TInputLine::draw() {
 
 void TInputLine::scrollToCursor() {
     firstPos = std::min(firstPos, curPos);
-    while (firstPos < curPos && cellsBetween(firstPos, curPos) > size.x - 2)
+    while (firstPos < curPos && cellsBetween(firstPos, curPos) > textEnd() - 1)
         firstPos = nextChar(firstPos);
+}
+
+void TInputLine::setNote(std::string_view aNote) {
+    noteText.assign(aNote);
+    scrollToCursor();
+    drawView();
 }
 
 void TInputLine::selectAll(bool enable) {
@@ -212,9 +224,9 @@ void TInputLine::trackMouse(TEvent& event) {
         // Holding the mouse past either end scrolls the text.
         if (column < 1 && canScroll(-1))
             firstPos = prevChar(firstPos);
-        else if (column >= size.x - 1 && canScroll(1))
+        else if (column >= textEnd() && canScroll(1))
             firstPos = nextChar(firstPos);
-        curPos = positionAt(std::clamp(column, 1, size.x - 1));
+        curPos = positionAt(std::clamp(column, 1, textEnd()));
         selStart = std::min(anchor, curPos);
         selEnd = std::max(anchor, curPos);
         drawView();

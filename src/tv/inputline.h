@@ -9,7 +9,8 @@
 // The text is UTF-8; the cursor and the selection are byte positions that always fall between whole
 // characters. maxLen bounds the text in bytes. Receiving the focus selects the whole text, so that typing
 // replaces it. Keys: characters, Left/Right (Shift extends the selection), Home, End, Backspace, Del, Ins
-// (insert/overwrite), Ctrl-Y (clear).
+// (insert/overwrite), Ctrl-Y (clear). A note (a count, a unit) may stand at the right end, outside the
+// edited part.
 class TInputLine : public TView {
 public:
     TInputLine(const TRect& bounds, int aMaxLen);
@@ -23,6 +24,9 @@ public:
     // Replaces the text (cut to maxLen at a character boundary) with the cursor at its end, all selected.
     void setText(std::string_view aText);
     void selectAll(bool enable);
+    // Shows aNote at the right end of the line; the text scrolls in the cells left of it.
+    void setNote(std::string_view aNote);
+    const std::string& note() const { return noteText; }
 
     // Dialog data: a NUL-terminated char buffer of dataSize() bytes.
     size_t dataSize() override { return static_cast<size_t>(maxLen) + 1; }
@@ -37,6 +41,8 @@ public:
     int selEnd = 0;
 
 private:
+    // The column of the right scroll arrow, after the last column that shows text.
+    int textEnd() const;
     bool canScroll(int delta) const;
     // Byte position of the character before or after pos.
     int prevChar(int pos) const;
@@ -52,4 +58,5 @@ private:
     bool handleKey(TEvent& event);
     void trackMouse(TEvent& event);
     int anchor = 0;
+    std::string noteText;
 };

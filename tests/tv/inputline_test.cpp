@@ -65,6 +65,18 @@ TEST_F(InputLineTest, LongTextScrollsAndStopsAtMaxLen) {
     EXPECT_EQ(row(0, 0, 8), " abcdef►");
 }
 
+TEST_F(InputLineTest, ANoteKeepsTheRightEndAndTheTextScrollsLeftOfIt) {
+    line->setNote("12");
+    typeText("abcdef");
+    run();
+    EXPECT_EQ(row(0, 0, 8), "◄cdef 12");
+    key(kbHome);
+    run();
+    EXPECT_EQ(row(0, 0, 8), " abcd►12");
+    line->setNote("");
+    EXPECT_EQ(row(0, 0, 8), " abcdef ");
+}
+
 TEST_F(InputLineTest, FocusSelectsAllSoTypingReplaces) {
     line->setText("old name");
     EXPECT_EQ(line->selStart, 0);
