@@ -218,18 +218,18 @@ bool BrowserWindow::reportLateDamage() {
 }
 
 bool BrowserWindow::writeOutRef() {
-    const ccIndex index = identifierPane->focused;
-    if (index < 0 || static_cast<std::uint32_t>(index) >= database.identifierCount()) return true;
-    const TokenEntry& token = *database.entry(static_cast<std::uint32_t>(index));
+    const std::optional<std::uint32_t> index = identifierPane->focusedIdentifier();
+    if (!index) return true;
+    const TokenEntry& token = *database.entry(*index);
     return writeReferenceListing(stdout, token.name, placesOf(database.files, token));
 }
 
 void BrowserWindow::addToHistory() {
-    const ccIndex identifier = identifierPane->focused;
-    if (identifier < 0 || static_cast<std::uint32_t>(identifier) >= database.identifierCount()) return;
+    const std::optional<std::uint32_t> identifier = identifierPane->focusedIdentifier();
+    if (!identifier) return;
     const ccIndex reference = referencePane->focused;
-    if (reference < 0 || static_cast<std::uint32_t>(reference) >=
-                             database.entry(static_cast<std::uint32_t>(identifier))->occurrences.getCount())
+    if (reference < 0 ||
+        static_cast<std::uint32_t>(reference) >= database.entry(*identifier)->occurrences.getCount())
         return;
-    historyPane->addEntry(static_cast<std::uint32_t>(identifier), static_cast<std::uint32_t>(reference));
+    historyPane->addEntry(*identifier, static_cast<std::uint32_t>(reference));
 }

@@ -24,7 +24,7 @@ std::string HistoryListModel::itemText(ccIndex item, int maxLen) const {
     const HistoryEntry entry = entries[static_cast<std::size_t>(item)];
     const ValueCollection<Reference>* references = referencesOf(window, historyIdentifier(entry));
     if (!references || historyReference(entry) >= references->getCount()) return {};
-    std::string text = window.identifierPane->getText(static_cast<ccIndex>(historyIdentifier(entry)), maxLen) + " : ";
+    std::string text = window.identifierPane->identifierRow(historyIdentifier(entry), maxLen) + " : ";
     if (text.size() >= static_cast<std::size_t>(maxLen)) return text.substr(0, static_cast<std::size_t>(maxLen));
     return text + window.referencePane->referenceRow(*references, historyReference(entry),
                                                      maxLen - static_cast<int>(text.size()));
@@ -60,13 +60,13 @@ void HistoryListBox::focusItem(ccIndex item) {
     const ValueCollection<Reference>* references = referencesOf(window, identifier);
     if (!references || reference >= references->getCount()) return;
     if (reference == 0) {
-        window.identifierPane->focusItem(static_cast<ccIndex>(identifier));
+        window.identifierPane->focusIdentifier(identifier);
         return;
     }
     // Without autoFocus the reference pane takes the new list silently, so the viewer loads only the
     // remembered reference's file.
     window.referencePane->autoFocus = false;
-    window.identifierPane->focusItem(static_cast<ccIndex>(identifier));
+    window.identifierPane->focusIdentifier(identifier);
     window.referencePane->autoFocus = true;
     window.referencePane->focusItem(static_cast<ccIndex>(reference));
 }

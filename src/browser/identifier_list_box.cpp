@@ -1,43 +1,95 @@
-// The identifier pane: list, typed search (the framework's, over the database's order), word queries.
+// The identifier pane: list, typed search (the framework's, over the database's order), word queries and
+// the name filter.
 #include "browser/identifier_list_box.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "browser/browser_window.h"
+#include "browser/name_filter_line.h"
 #include "browser/pane_gestures.h"
 #include "browser/reference_list_box.h"
 #include "browser/window_host.h"
 #include "viewer/file_viewer.h"
 #include "xref/listing.h"
 #include "xref/model.h"
+#include "xref/name_filter.h"
+
+namespace {
+
+// The line's note: how many names match, with the word when the line has room for it beside the text.
+std::string matchNote(std::uint32_t count, int lineWidth) {
+    std::string note = " " + std::to_string(count);
+    const std::string word = count == 1 ? " name" : " names";
+    // Eight cells for the text, one for each end's arrow.
+    if (lineWidth - static_cast<int>(note.size() + word.size()) >= 10) note += word;
+    return note;
+}
+
+} // namespace
 
 ccIndex IdentifierListModel::itemCount() const {
-    return database ? static_cast<ccIndex>(database->identifierCount()) : 0;
+    if (!database) return 0;
+    return static_cast<ccIndex>(shown ? shown->size() : database->identifierCount());
+}
+
+std::uint32_t IdentifierListModel::identifierAt(ccIndex item) const {
+    return shown ? (*shown)[static_cast<std::size_t>(item)] : static_cast<std::uint32_t>(item);
 }
 
 std::string IdentifierListModel::itemText(ccIndex item, int maxLen) const {
-    if (!database || item < 0 || static_cast<std::uint32_t>(item) >= database->identifierCount() || maxLen <= 0)
-        return {};
-    return identifierText(*database->entry(static_cast<std::uint32_t>(item)), withCounts,
-                          static_cast<std::size_t>(maxLen));
+    if (item < 0 || item >= itemCount() || maxLen <= 0) return {};
+    return identifierText(*database->entry(identifierAt(item)), withCounts, static_cast<std::size_t>(maxLen));
+}
+
+std::optional<ccIndex> IdentifierListModel::rowOf(std::uint32_t identifier) const {
+    if (!database || identifier >= database->identifierCount()) return std::nullopt;
+    if (!shown) return static_cast<ccIndex>(identifier);
+    const auto at = std::lower_bound(shown->begin(), shown->end(), identifier);
+    if (at == shown->end() || *at != identifier) return std::nullopt;
+    return static_cast<ccIndex>(at - shown->begin());
 }
 
 ccIndex IdentifierListModel::firstNotLess(std::string_view text) const {
     std::uint32_t index = 0;
     if (database) database->search(text, index);
-    return static_cast<ccIndex>(index);
+    if (!shown) return static_cast<ccIndex>(index);
+    // The shown positions ascend as the names do, so the first shown at or after the database's answer is
+    // the first shown name not less than the text.
+    return static_cast<ccIndex>(std::lower_bound(shown->begin(), shown->end(), index) - shown->begin());
 }
 
 IdentifierListBox::IdentifierListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
                                      BrowserWindow& aWindow)
     : TSortedListBox(bounds, numCols, vScrollBar), window(aWindow) {}
 
+IdentifierListBox::~IdentifierListBox() = default;
+
 void IdentifierListBox::newList(XrefDatabase* aDatabase) {
     database = aDatabase;
     identifiers.database = aDatabase;
     identifiers.withCounts = window.host.diagnosticMode();
-    TSortedListBox::newList(aDatabase ? &identifiers : nullptr);
+    // Positions into the old database name other identifiers now.
+    identifiers.shown = nullptr;
+    names.reset();
+    focusAtOpen.reset();
+    if (database && filterOn() && !filterLine->text().empty()) {
+        filterChanged(filterLine->text());
+    } else {
+        showRows(std::nullopt);
+    }
+}
+
+void IdentifierListBox::showRows(std::optional<std::uint32_t> identifier) {
+    searchPos = -1;
+    TSortedListBox::newList(database ? &identifiers : nullptr);
     if (range == 0) window.referencePane->newList(nullptr);
+    const std::optional<ccIndex> row = identifier ? identifiers.rowOf(*identifier) : std::nullopt;
+    if (row && *row != focused) {
+        focusItem(*row);
+        drawView();
+    }
 }
 
 void IdentifierListBox::databaseShrank() {
@@ -50,23 +102,131 @@ void IdentifierListBox::databaseShrank() {
 
 void IdentifierListBox::focusItem(ccIndex item) {
     TSortedListBox::focusItem(item);
-    const bool exists = database && item >= 0 && static_cast<std::uint32_t>(item) < database->identifierCount();
-    window.referencePane->newList(exists ? &database->entry(static_cast<std::uint32_t>(item))->occurrences
+    const bool exists = item >= 0 && item < identifiers.itemCount();
+    window.referencePane->newList(exists ? &database->entry(identifiers.identifierAt(item))->occurrences
                                          : nullptr);
+}
+
+std::optional<std::uint32_t> IdentifierListBox::focusedIdentifier() const {
+    if (focused < 0 || focused >= identifiers.itemCount()) return std::nullopt;
+    return identifiers.identifierAt(focused);
+}
+
+void IdentifierListBox::focusIdentifier(std::uint32_t index) {
+    if (!identifiers.rowOf(index)) clearFilter();
+    if (const std::optional<ccIndex> row = identifiers.rowOf(index)) focusItem(*row);
+}
+
+std::string IdentifierListBox::identifierRow(std::uint32_t index, int maxLen) const {
+    if (!database || index >= database->identifierCount() || maxLen <= 0) return {};
+    return identifierText(*database->entry(index), identifiers.withCounts, static_cast<std::size_t>(maxLen));
 }
 
 bool IdentifierListBox::findIdentifier(std::string_view word) {
     if (!database) return false;
     std::uint32_t index = 0;
     if (!database->search(word, index)) return false;
-    focusItem(static_cast<ccIndex>(index));
+    focusIdentifier(index);
     return true;
+}
+
+bool IdentifierListBox::filterOn() const {
+    return filterLine != nullptr && filterLine->getState(sfVisible);
+}
+
+std::uint32_t IdentifierListBox::matchCount() const {
+    return static_cast<std::uint32_t>(identifiers.itemCount());
+}
+
+void IdentifierListBox::openFilter() {
+    if (!database) return;
+    if (!filterLine) {
+        filterLine = new NameFilterLine(TRect(0, 0, size.x, 1), *this);
+        // Just after this pane in the Tab order.
+        owner->insertBefore(filterLine, this);
+    }
+    focusAtOpen = focusedIdentifier();
+    // The names are folded once, before the first keystroke needs them.
+    if (!names) names = std::make_unique<NameFilter>(*database);
+    if (!filterOn()) {
+        filterLine->setText("");
+        filterLine->setNote(matchNote(matchCount(), size.x));
+        showFilterLine(true);
+    }
+    filterLine->options |= ofSelectable;
+    filterLine->select();
+}
+
+void IdentifierListBox::filterChanged(std::string_view text) {
+    if (!database) return;
+    if (text.empty()) {
+        // No text, no filter: the whole list, on the name the focus had when the line opened.
+        identifiers.shown = nullptr;
+        showRows(focusAtOpen);
+    } else {
+        if (!names) names = std::make_unique<NameFilter>(*database);
+        identifiers.shown = &names->find(NamePattern(text));
+        showRows(std::nullopt);
+    }
+    if (filterLine) filterLine->setNote(matchNote(matchCount(), filterLine->size.x));
+}
+
+void IdentifierListBox::keepFilter() {
+    select();
+}
+
+void IdentifierListBox::cancelFilter() {
+    filterLine->setText("");
+    filterChanged("");
+    select();
+}
+
+void IdentifierListBox::filterLineLeft() {
+    if (filterLine->text().empty()) showFilterLine(false);
+}
+
+void IdentifierListBox::clearFilter() {
+    if (!filterOn()) return;
+    const std::optional<std::uint32_t> kept = focusedIdentifier();
+    filterLine->setText("");
+    showFilterLine(false);
+    identifiers.shown = nullptr;
+    showRows(kept);
+}
+
+void IdentifierListBox::showFilterLine(bool show) {
+    if (show == filterOn()) return;
+    TRect bounds = getBounds();
+    if (show) {
+        bounds.b.y -= 1;
+        changeBounds(bounds);
+        filterLine->changeBounds(TRect(bounds.a.x, bounds.b.y, bounds.b.x, bounds.b.y + 1));
+        filterLine->show();
+        // The focused row may have stood in the row the line took.
+        if (focused < range) TSortedListBox::focusItem(focused);
+    } else {
+        filterLine->hide();
+        bounds.b.y += 1;
+        changeBounds(bounds);
+    }
+    drawView();
 }
 
 void IdentifierListBox::handleEvent(TEvent& event) {
     // The history takes the position as it stands before the list reacts to the key or the press.
     if (isKey(event, kbEnter) || isRightPress(event)) window.addToHistory();
     if (isKey(event, kbAltD) && database) window.host.showTopLineText(std::to_string(database->identifierCount()));
+    // No name holds a "/", so the typed search never took one.
+    if (event.what == evKeyDown && event.keyDown.charScan.charCode == '/') {
+        openFilter();
+        clearEvent(event);
+        return;
+    }
+    if (isKey(event, kbEsc) && filterOn()) {
+        clearFilter();
+        clearEvent(event);
+        return;
+    }
 
     TSortedListBox::handleEvent(event);
 
