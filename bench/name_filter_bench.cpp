@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,43 +27,59 @@ const XrefDatabase* benchDatabase() {
     return database.get();
 }
 
+// Process CPU time in seconds (every thread's), beside the wall clock: on a shared machine the wall
+// clock also counts the time other programs held the cores.
+double processSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_FoldNames(benchmark::State& state) {
     const XrefDatabase* db = benchDatabase();
     if (!db) return state.SkipWithError("set BREVANT_NAMES_DB to a database file");
+    double cpu = 0;
     for (auto _ : state) {
+        const double startCpu = processSeconds();
         NameFilter filter(*db);
+        cpu += processSeconds() - startCpu;
         benchmark::DoNotOptimize(filter.nameCount());
     }
     state.counters["names"] = db->identifierCount();
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FoldNames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One keystroke: the filter holds the answer for `before` (as it does while the user types), and the
-// time is that of the answer for `after`.
-void keystroke(benchmark::State& state, std::string before, std::string after) {
+// Keystroke `k` of a typing session: the filter has answered the texts before it in order, as it has
+// while the user types, and the time is that of the answer for text k.
+void keystroke(benchmark::State& state, std::vector<std::string> session, std::size_t k) {
     const XrefDatabase* db = benchDatabase();
     if (!db) return state.SkipWithError("set BREVANT_NAMES_DB to a database file");
     static std::unique_ptr<NameFilter> filter;
     if (!filter) filter = std::make_unique<NameFilter>(*db);
     std::size_t found = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        filter->find(NamePattern(before));
+        for (std::size_t typed = 0; typed < k; ++typed)
+            filter->find(NamePattern(session[typed]));
         const auto start = std::chrono::steady_clock::now();
-        found = filter->find(NamePattern(after)).size();
+        const double startCpu = processSeconds();
+        found = filter->find(NamePattern(session[k])).size();
+        cpu += processSeconds() - startCpu;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["found"] = static_cast<double>(found);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
 }
 
-// What a user types, one text per keystroke.
+// What users type, one text per keystroke, from an empty line on.
 const std::vector<std::vector<std::string>> sessions = {
-    {"", "v", "vp", "vpi", "vpid"},
+    {"", "v", "vp", "vpi", "vpid", "vpi", "vp", "v", ""},
     {"", "s", "sp", "spi", "spin", "spin_", "spin_l", "spin_lo", "spin_loc", "spin_lock"},
     {"", "t", "ta", "tas", "task", "task_", "task_*", "task_*l", "task_*lo", "task_*loc", "task_*lock"},
     {"", "*", "*_", "*_i", "*_in", "*_ini", "*_init"},
     {"", "?", "??", "???", "???_", "???_*"},
-    {"vpid", "vpi", "vp", "v", ""},
 };
 
 const bool registered = [] {
@@ -70,7 +87,7 @@ const bool registered = [] {
         for (std::size_t k = 1; k < session.size(); ++k)
             benchmark::RegisterBenchmark(
                 ("BM_Keystroke/\"" + session[k - 1] + "\"->\"" + session[k] + "\"").c_str(), keystroke,
-                session[k - 1], session[k])
+                session, k)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->Iterations(5);

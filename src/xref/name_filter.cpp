@@ -2,6 +2,7 @@
 #include "xref/name_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -24,43 +25,29 @@ std::uint64_t characterBit(char folded) {
     return otherCharacters;
 }
 
-// True when `name` (any case) holds the folded `text`.
-bool containsFolded(std::string_view name, std::string_view text) {
-    if (text.empty()) return true;
-    for (std::size_t at = 0; at + text.size() <= name.size(); ++at) {
-        std::size_t k = 0;
-        while (k < text.size() && fold(name[at + k]) == text[k])
-            ++k;
-        if (k == text.size()) return true;
-    }
-    return false;
+// True when `piece` (`?` for any byte) stands in the folded `name` at `at`; the caller knows it fits.
+bool pieceAt(std::string_view name, std::size_t at, std::string_view piece) {
+    for (std::size_t k = 0; k < piece.size(); ++k)
+        if (piece[k] != '?' && piece[k] != name[at + k]) return false;
+    return true;
 }
 
-// True when the whole of `name` (any case) matches the folded `pattern`. On a mismatch the walk goes back
-// to the last `*` and lets it take one more byte; a later `*` makes earlier ones final, so the walk is
-// linear in practice.
-bool matchesWhole(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            starName = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == fold(name[n]))) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
+// Where `piece` first stands in the folded `name` from `from` on, ending by `end`; npos when nowhere.
+std::size_t findPiece(std::string_view name, std::size_t from, std::size_t end, std::string_view piece) {
+    if (piece.find('?') == std::string_view::npos) return name.substr(0, end).find(piece, from);
+    for (; from + piece.size() <= end; ++from)
+        if (pieceAt(name, from, piece)) return from;
+    return std::string_view::npos;
+}
+
+// Eight places as loaded from memory, a byte each: the first whose byte is set, counted from the lowest
+// address, and the bits of place `lane`.
+int firstLane(std::uint64_t lanes) {
+    return (std::endian::native == std::endian::little ? std::countr_zero(lanes) : std::countl_zero(lanes)) /
+           8;
+}
+std::uint64_t laneBits(int lane) {
+    return std::uint64_t{0xFF} << (std::endian::native == std::endian::little ? 8 * lane : 56 - 8 * lane);
 }
 
 // Finds a literal of two or more bytes in text: sixteen places at a time are tested for the literal's
@@ -84,11 +71,16 @@ public:
             std::memcpy(&atFirst, p, 16);
             std::memcpy(&atLast, p + m - 1, 16);
             const Lanes both = reinterpret_cast<Lanes>((atFirst == firstBytes) & (atLast == lastBytes));
-            std::uint64_t any[2];
-            std::memcpy(any, &both, 16);
-            if ((any[0] | any[1]) != 0) {
-                for (int k = 0; k < 16; ++k)
-                    if (both[k] != 0 && std::memcmp(p + k + 1, literal.data() + 1, m - 2) == 0) return p + k;
+            // Each half's agreeing places as bytes of 0xFF, the first place in the lowest byte.
+            std::uint64_t halves[2];
+            std::memcpy(halves, &both, 16);
+            for (int half = 0; half < 2; ++half) {
+                for (std::uint64_t lanes = halves[half]; lanes != 0;) {
+                    const int lane = firstLane(lanes);
+                    const char* at = p + 8 * half + lane;
+                    if (std::memcmp(at + 1, literal.data() + 1, m - 2) == 0) return at;
+                    lanes &= ~laneBits(lane);
+                }
             }
             p += 16;
         }
@@ -143,31 +135,65 @@ template <class Work> std::vector<std::uint32_t> gather(std::size_t count, unsig
     return joined;
 }
 
-// Checking the names of the last answer beats a fresh search of all names while that answer is at most
+// Checking the names of an earlier answer beats a fresh search of all names while that answer is at most
 // this share of them (a check costs a few times what scanning past a name does).
 constexpr std::size_t narrowingDivisor = 4;
 
 } // namespace
 
 NamePattern::NamePattern(std::string_view text) : typed(text) {
-    folded.reserve(text.size());
-    std::string_view run;
+    wildcards = text.find_first_of("*?") != std::string_view::npos;
+    for (char c : text)
+        folded.push_back(fold(c));
+    const std::string whole = wildcards ? folded : "*" + folded + "*";
+    std::size_t start = 0;
+    for (std::size_t end = 0; end <= whole.size(); ++end) {
+        if (end < whole.size() && whole[end] != '*') continue;
+        pieces.push_back(whole.substr(start, end - start));
+        shortestMatch += pieces.back().size();
+        start = end + 1;
+    }
+    // Every match holds each run of the pieces between `?`s as it stands, and all of their characters.
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? fold(text[i]) : '*';
-        if (c == '*' || c == '?') {
-            wildcards = wildcards || i < text.size();
-            if (i - runStart > literal.size()) literal.assign(folded, runStart, i - runStart);
-            runStart = i + 1;
-        } else {
-            required |= characterBit(c);
+    for (std::size_t i = 0; i <= whole.size(); ++i) {
+        if (i < whole.size() && whole[i] != '*' && whole[i] != '?') {
+            required |= characterBit(whole[i]);
+            continue;
         }
-        if (i < text.size()) folded.push_back(c);
+        if (i - runStart > literal.size()) literal.assign(whole, runStart, i - runStart);
+        runStart = i + 1;
     }
 }
 
 bool NamePattern::matches(std::string_view name) const {
-    return wildcards ? matchesWhole(folded, name) : containsFolded(name, folded);
+    // Names are short: most fold on the stack.
+    char buffer[256];
+    std::string longer;
+    char* folded = buffer;
+    if (name.size() > sizeof buffer) {
+        longer.resize(name.size());
+        folded = longer.data();
+    }
+    std::transform(name.begin(), name.end(), folded, fold);
+    return matchesFolded({folded, name.size()});
+}
+
+bool NamePattern::matchesFolded(std::string_view name) const {
+    const std::string& first = pieces.front();
+    const std::string& last = pieces.back();
+    if (pieces.size() == 1) return name.size() == first.size() && pieceAt(name, 0, first);
+    if (name.size() < shortestMatch || !pieceAt(name, 0, first) ||
+        !pieceAt(name, name.size() - last.size(), last))
+        return false;
+    // Each middle piece at its first place after the one before: any later place leaves less room.
+    std::size_t from = first.size();
+    const std::size_t end = name.size() - last.size();
+    for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+        from = findPiece(name, from, end, pieces[k]);
+        if (from == std::string_view::npos) return false;
+        from += pieces[k].size();
+    }
+    return true;
 }
 
 bool NamePattern::narrows(const NamePattern& wider) const {
@@ -224,7 +250,7 @@ void NameFilter::searchNames(const NamePattern& pattern, std::uint32_t first, st
              at = scanner.next(text + starts[i + 1], end)) {
             while (starts[i + 1] <= static_cast<std::size_t>(at - text))
                 ++i;
-            if (!pattern.hasWildcards() || pattern.matches(name(i))) out.push_back(i);
+            if (!pattern.hasWildcards() || pattern.matchesFolded(name(i))) out.push_back(i);
         }
         return;
     }
@@ -232,7 +258,8 @@ void NameFilter::searchNames(const NamePattern& pattern, std::uint32_t first, st
     const std::uint64_t required = pattern.requiredCharacters();
     const bool decided = !pattern.hasWildcards() && required != otherCharacters;
     for (std::uint32_t i = first; i < last; ++i)
-        if ((characters[i] & required) == required && (decided || pattern.matches(name(i)))) out.push_back(i);
+        if ((characters[i] & required) == required && (decided || pattern.matchesFolded(name(i))))
+            out.push_back(i);
 }
 
 void NameFilter::checkNames(const NamePattern& pattern, const std::uint32_t* candidates, std::size_t count,
@@ -240,21 +267,45 @@ void NameFilter::checkNames(const NamePattern& pattern, const std::uint32_t* can
     const std::uint64_t required = pattern.requiredCharacters();
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t i = candidates[k];
-        if ((characters[i] & required) == required && pattern.matches(name(i))) out.push_back(i);
+        if ((characters[i] & required) == required && pattern.matchesFolded(name(i))) out.push_back(i);
     }
 }
 
 const std::vector<std::uint32_t>& NameFilter::find(const NamePattern& pattern) {
-    if (lastPattern && lastPattern->text() == pattern.text()) return lastFound;
-    if (lastPattern && pattern.narrows(*lastPattern) && lastFound.size() <= nameCount() / narrowingDivisor) {
-        lastFound = gather(lastFound.size(), threads, [&](std::size_t begin, std::size_t end, auto& out) {
-            checkNames(pattern, lastFound.data() + begin, end - begin, out);
+    // An answer for a text the new one does not begin with was deleted or edited away.
+    while (!answers.empty() && !pattern.text().starts_with(answers.back().pattern.text()))
+        answers.pop_back();
+    if (!answers.empty() && answers.back().pattern.text() == pattern.text()) return answers.back().found;
+
+    // The nearest answer the pattern narrows is the smallest.
+    const auto wider = std::find_if(answers.rbegin(), answers.rend(),
+                                    [&](const Answer& answer) { return pattern.narrows(answer.pattern); });
+    std::vector<std::uint32_t> found;
+    if (wider != answers.rend() && wider->found.size() <= nameCount() / narrowingDivisor) {
+        const std::vector<std::uint32_t>& candidates = wider->found;
+        found = gather(candidates.size(), threads, [&](std::size_t begin, std::size_t end, auto& out) {
+            checkNames(pattern, candidates.data() + begin, end - begin, out);
         });
     } else {
-        lastFound = gather(nameCount(), threads, [&](std::size_t begin, std::size_t end, auto& out) {
+        found = gather(nameCount(), threads, [&](std::size_t begin, std::size_t end, auto& out) {
             searchNames(pattern, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), out);
         });
     }
-    lastPattern = pattern;
-    return lastFound;
+    answers.push_back({pattern, std::move(found)});
+
+    // The answers kept for later keystrokes hold at most twice as many positions as there are names: the
+    // largest of them go first.
+    auto held = [&] {
+        std::size_t total = 0;
+        for (const Answer& answer : answers)
+            total += answer.found.size();
+        return total;
+    };
+    while (answers.size() > 1 && held() > 2 * std::size_t{nameCount()}) {
+        answers.erase(
+            std::max_element(answers.begin(), answers.end() - 1, [](const Answer& a, const Answer& b) {
+                return a.found.size() < b.found.size();
+            }));
+    }
+    return answers.back().found;
 }

@@ -5,7 +5,6 @@
 #include "xref/model.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +21,14 @@ public:
     const std::string& text() const { return typed; }
     bool hasWildcards() const { return wildcards; }
     bool matches(std::string_view name) const;
+    // As matches, for a name whose letters are folded to small ones already.
+    bool matchesFolded(std::string_view name) const;
     // True when every name this pattern matches is matched by `wider` too, so that a search may check
     // only what `wider` found. Decided from the two texts; false when that is not certain.
     bool narrows(const NamePattern& wider) const;
 
     // For the search: the longest run of the pattern that every match contains as it stands (folded to
-    // small letters), and the set of characters every match contains (see characterSet in the source).
+    // small letters), and the set of characters every match contains (see characterBit in the source).
     std::string_view longestLiteral() const { return literal; }
     std::uint64_t requiredCharacters() const { return required; }
 
@@ -35,13 +36,18 @@ private:
     std::string typed;
     std::string folded;
     bool wildcards = false;
+    // The folded pattern cut at each `*` (a plain text stands for `*text*`): the first piece begins the
+    // name and the last ends it, the others follow in order between; a single piece is the whole name.
+    std::vector<std::string> pieces;
+    std::size_t shortestMatch = 0;
     std::string literal;
     std::uint64_t required = 0;
 };
 
 // The names of a database's identifiers, folded to small letters side by side in list order, with the
-// set of characters of each; and the last answer, from which a narrower pattern starts. Building it
-// reads every name once; a search then runs through memory at its full speed, on every core.
+// set of characters of each; and the answers found on the way to the last one, from which a narrower
+// pattern starts. Building it reads every name once; a search then runs through memory at its full
+// speed, on every core.
 class NameFilter {
 public:
     // The database must not change while the filter is used: positions refer to its identifiers as they
@@ -49,7 +55,7 @@ public:
     explicit NameFilter(const XrefDatabase& database);
 
     std::uint32_t nameCount() const { return static_cast<std::uint32_t>(characters.size()); }
-    // Positions in list order of the identifiers whose names `pattern` matches.
+    // Positions in list order of the identifiers whose names `pattern` matches; valid until the next find.
     const std::vector<std::uint32_t>& find(const NamePattern& pattern);
 
 private:
@@ -67,7 +73,12 @@ private:
     std::string folded;
     std::vector<std::uint32_t> starts;
     std::vector<std::uint64_t> characters;
-    std::optional<NamePattern> lastPattern;
-    std::vector<std::uint32_t> lastFound;
+    // The answers for the texts typed on the way to the last one, each text beginning the next: typing on
+    // narrows the nearest that the new pattern narrows, Backspace finds its answer here.
+    struct Answer {
+        NamePattern pattern;
+        std::vector<std::uint32_t> found;
+    };
+    std::vector<Answer> answers;
     unsigned threads;
 };
