@@ -112,5 +112,10 @@ echo "one file of $(wc -l < "$big") lines $tb s, half of it $th s: doubling rati
 if [ -x "$build/brevant_bench" ]; then
     echo
     echo "== Hot loops =="
-    "$build/brevant_bench" --benchmark_min_time=0.2
+    # The name filter's keystrokes need the kernel database: bench/names.sh runs them below.
+    "$build/brevant_bench" --benchmark_min_time=0.2 --benchmark_filter='-BM_FoldNames|BM_Keystroke'
+
+    # --- Names by any part -----------------------------------------------------------------------
+    echo
+    bash "$here/names.sh" "$build" "$work/kernel.brv"
 fi

@@ -2,6 +2,7 @@
 #include "xref/name_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -10,19 +11,33 @@
 
 namespace {
 
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// A set of characters, one bit for each small letter, digit and "_", and one for every other byte. A
-// name can match only a pattern whose required set its own set holds.
+// Each byte folded to a small letter, and the bit of what it folds to in a set of characters: one bit for
+// each small letter, digit and "_", one for every other byte. A name can match only a pattern whose
+// required set its own set holds. Folding every byte of a large database's names goes through these.
+struct ByteClasses {
+    std::array<char, 256> folded;
+    std::array<std::uint64_t, 256> bit;
+};
 constexpr std::uint64_t otherCharacters = std::uint64_t{1} << 37;
-std::uint64_t characterBit(char folded) {
-    const auto c = static_cast<unsigned char>(folded);
-    if (c >= 'a' && c <= 'z') return std::uint64_t{1} << (c - 'a');
-    if (c >= '0' && c <= '9') return std::uint64_t{1} << (26 + c - '0');
-    if (c == '_') return std::uint64_t{1} << 36;
-    return otherCharacters;
+constexpr ByteClasses byteClasses = [] {
+    ByteClasses table{};
+    for (int c = 0; c < 256; ++c) {
+        const int f = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+        table.folded[static_cast<std::size_t>(c)] = static_cast<char>(f);
+        table.bit[static_cast<std::size_t>(c)] = f >= 'a' && f <= 'z'   ? std::uint64_t{1} << (f - 'a')
+                                                 : f >= '0' && f <= '9' ? std::uint64_t{1} << (26 + f - '0')
+                                                 : f == '_'             ? std::uint64_t{1} << 36
+                                                                        : otherCharacters;
+    }
+    return table;
+}();
+static_assert(byteClasses.folded['Q'] == 'q' && byteClasses.bit['Q'] == byteClasses.bit['q']);
+
+char fold(char c) {
+    return byteClasses.folded[static_cast<unsigned char>(c)];
+}
+std::uint64_t characterBit(char c) {
+    return byteClasses.bit[static_cast<unsigned char>(c)];
 }
 
 // True when `piece` (`?` for any byte) stands in the folded `name` at `at`; the caller knows it fits.
