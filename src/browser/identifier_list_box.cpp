@@ -62,7 +62,7 @@ ccIndex IdentifierListModel::firstNotLess(std::string_view text) const {
 
 IdentifierListBox::IdentifierListBox(const TRect& bounds, int numCols, TScrollBar* vScrollBar,
                                      BrowserWindow& aWindow)
-    : TSortedListBox(bounds, numCols, vScrollBar), window(aWindow) {}
+    : TSortedListBox(bounds, numCols, vScrollBar), window(aWindow), area(bounds) {}
 
 IdentifierListBox::~IdentifierListBox() = default;
 
@@ -150,7 +150,6 @@ void IdentifierListBox::openFilter() {
     if (!names) names = std::make_unique<NameFilter>(*database);
     if (!filterOn()) {
         filterLine->setText("");
-        filterLine->setNote(matchNote(matchCount(), size.x));
         showFilterLine(true);
     }
     filterLine->options |= ofSelectable;
@@ -168,7 +167,7 @@ void IdentifierListBox::filterChanged(std::string_view text) {
         identifiers.shown = &names->find(NamePattern(text));
         showRows(std::nullopt);
     }
-    if (filterLine) filterLine->setNote(matchNote(matchCount(), filterLine->size.x));
+    if (filterLine) showMatchCount();
 }
 
 void IdentifierListBox::keepFilter() {
@@ -194,22 +193,39 @@ void IdentifierListBox::clearFilter() {
     showRows(kept);
 }
 
+void IdentifierListBox::changeBounds(const TRect& bounds) {
+    area = bounds;
+    TRect rows = bounds;
+    if (filterOn()) {
+        rows.b.y -= 1;
+        filterLine->changeBounds(TRect(rows.a.x, rows.b.y, rows.b.x, bounds.b.y));
+        showMatchCount();
+    }
+    TSortedListBox::changeBounds(rows);
+    // The focused row may have stood in a row that went.
+    if (focused < range) TSortedListBox::focusItem(focused);
+}
+
+void IdentifierListBox::calcBounds(TRect& bounds, TPoint delta) {
+    // The grow mode moves the whole area, the filter's row included.
+    TSortedListBox::calcBounds(bounds, delta);
+    bounds.b.y += area.b.y - getBounds().b.y;
+}
+
 void IdentifierListBox::showFilterLine(bool show) {
     if (show == filterOn()) return;
-    TRect bounds = getBounds();
     if (show) {
-        bounds.b.y -= 1;
-        changeBounds(bounds);
-        filterLine->changeBounds(TRect(bounds.a.x, bounds.b.y, bounds.b.x, bounds.b.y + 1));
+        filterLine->changeBounds(TRect(area.a.x, area.b.y - 1, area.b.x, area.b.y));
         filterLine->show();
-        // The focused row may have stood in the row the line took.
-        if (focused < range) TSortedListBox::focusItem(focused);
     } else {
         filterLine->hide();
-        bounds.b.y += 1;
-        changeBounds(bounds);
     }
+    changeBounds(area);
     drawView();
+}
+
+void IdentifierListBox::showMatchCount() {
+    filterLine->setNote(matchNote(matchCount(), filterLine->size.x));
 }
 
 void IdentifierListBox::handleEvent(TEvent& event) {

@@ -40,6 +40,9 @@ public:
 
     void handleEvent(TEvent& event) override;
     void focusItem(ccIndex item) override;
+    // `bounds` is the pane's whole area: while a filter is on, its bottom row is the filter's line.
+    void changeBounds(const TRect& bounds) override;
+    void calcBounds(TRect& bounds, TPoint delta) override;
 
     // Shows the database's identifiers (none for null) and focuses the first one; an empty list empties
     // the reference pane too. A filter that is on is applied to the database anew.
@@ -75,10 +78,12 @@ private:
     void clearFilter();
     // Shows or hides the filter's line, giving its row to the list or taking it back.
     void showFilterLine(bool show);
+    void showMatchCount();
     // Shows the model's rows again: the first focused, or `identifier` when the rows hold it.
     void showRows(std::optional<std::uint32_t> identifier);
 
     BrowserWindow& window;
+    TRect area;
     XrefDatabase* database = nullptr;
     IdentifierListModel identifiers;
     // Made on the first `/`, and again after the database changed.

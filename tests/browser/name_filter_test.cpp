@@ -15,6 +15,7 @@ const char* const pidSource = "int task_vpid, VPID_MAX, pid_vnr, vpid;\n"
 
 class NameFilterTest : public BrowserTest {
 protected:
+    explicit NameFilterTest(int width = 80) : BrowserTest(width, 25) {}
     BrowserWindow* openPidWindow() { return openWindow({writeSource("pids.c", pidSource)}); }
 
     std::vector<std::string> screen() const {
@@ -167,6 +168,26 @@ TEST_F(NameFilterTest, HistoryAndWordQueriesNameIdentifiersNotRows) {
     key(kbUp);
     EXPECT_EQ(focusedText(pane), "task_vpid");
     EXPECT_FALSE(pane.filterOn());
+}
+
+class WideNameFilterTest : public NameFilterTest {
+protected:
+    WideNameFilterTest() : NameFilterTest(120) {}
+};
+
+TEST_F(WideNameFilterTest, TheLineStaysBelowTheListWhenTheWindowChangesSize) {
+    BrowserWindow* w = openPidWindow();
+    IdentifierListBox& pane = *w->identifierPane;
+    typeText("/vpid");
+    key(kbEnter);
+    w->growTo(120, 23);
+    EXPECT_EQ(pane.getBounds(), TRect(1, 1, 37, 8));
+    EXPECT_EQ(pane.nameFilterLine()->getBounds(), TRect(1, 8, 37, 9));
+    EXPECT_EQ(driver.text(1, 9, 36), " vpid                        3 names");
+    key(kbEsc);
+    EXPECT_EQ(pane.getBounds(), TRect(1, 1, 37, 9));
+    w->growTo(80, 23);
+    EXPECT_EQ(pane.getBounds(), TRect(1, 1, 21, 9));
 }
 
 TEST_F(NameFilterTest, AddedSourcesAreFilteredToo) {
