@@ -221,7 +221,6 @@ void IdentifierListBox::showFilterLine(bool show) {
         filterLine->hide();
     }
     changeBounds(area);
-    drawView();
 }
 
 void IdentifierListBox::showMatchCount() {

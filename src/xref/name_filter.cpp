@@ -184,13 +184,13 @@ bool NamePattern::matches(std::string_view name) const {
     // Names are short: most fold on the stack.
     char buffer[256];
     std::string longer;
-    char* folded = buffer;
+    char* lowered = buffer;
     if (name.size() > sizeof buffer) {
         longer.resize(name.size());
-        folded = longer.data();
+        lowered = longer.data();
     }
-    std::transform(name.begin(), name.end(), folded, fold);
-    return matchesFolded({folded, name.size()});
+    std::transform(name.begin(), name.end(), lowered, fold);
+    return matchesFolded({lowered, name.size()});
 }
 
 bool NamePattern::matchesFolded(std::string_view name) const {

@@ -49,6 +49,9 @@ TEST(NamePattern, MatchesByAnyPartOrAsAWholeWithWildcards) {
         SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
         EXPECT_EQ(NamePattern(c.pattern).matches(c.name), c.matches);
     }
+    const std::string longName = std::string(300, 'a') + "_XYZ";
+    EXPECT_TRUE(NamePattern("a_xyz").matches(longName));
+    EXPECT_TRUE(NamePattern("*_x?z").matches(longName));
 }
 
 TEST(NamePattern, NarrowsOnlyWhereEveryMatchStaysAMatchOfTheWiderPattern) {
