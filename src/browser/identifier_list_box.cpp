@@ -20,8 +20,9 @@ namespace {
 
 // The line's note: how many names match, with the word when the line has room for it beside the text.
 std::string matchNote(std::uint32_t count, int lineWidth) {
-    std::string note = " " + std::to_string(count);
-    const std::string word = count == 1 ? " name" : " names";
+    std::string note(1, ' ');
+    note += std::to_string(count);
+    const std::string_view word = count == 1 ? " name" : " names";
     // Eight cells for the text, one for each end's arrow.
     if (lineWidth - static_cast<int>(note.size() + word.size()) >= 10) note += word;
     return note;

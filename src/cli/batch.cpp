@@ -108,12 +108,14 @@ int names(const char* databasePath, const char* text) {
     const bool toTerminal = ::isatty(::fileno(stdout)) == 1;
     bool found = false;
     bool written = true;
-    auto failure = forEachIdentifierName(databasePath, [&](std::string_view name) {
-        if (!pattern.matches(name)) return;
-        found = true;
-        const std::string shown = (toTerminal ? os::escapeControlBytes(name) : std::string(name)) + '\n';
-        written = written && std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size();
-    });
+    auto failure = forEachIdentifierName(
+        databasePath, std::max(1u, std::thread::hardware_concurrency()),
+        [&](std::string_view name) { return pattern.matches(name); },
+        [&](std::string_view name) {
+            found = true;
+            const std::string shown = (toTerminal ? os::escapeControlBytes(name) : std::string(name)) + '\n';
+            written = written && std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size();
+        });
     if (failure) {
         os::reportFailure(*failure);
         return exitFailure;

@@ -380,6 +380,10 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
 
+    // A second reader over the same bytes with refills of `bufferSize`, for another thread; null when the
+    // bytes cannot be shared.
+    virtual std::unique_ptr<ByteSource> another(std::size_t /*bufferSize*/) const { return nullptr; }
+
     // Keeps the first failure; always false, for `return in.fail(...)`.
     bool fail(LoadFault fault) {
         if (!failure) failure = loadFailure(fault);
@@ -488,6 +492,9 @@ public:
         cur = static_cast<const std::uint8_t*>(nul) + 1;
         return true;
     }
+    std::unique_ptr<ByteSource> another(std::size_t) const override {
+        return std::make_unique<MemorySource>(std::span(begin, static_cast<std::size_t>(total)));
+    }
 
 protected:
     bool fill(std::uint64_t) override { return false; }
@@ -527,6 +534,10 @@ public:
     DescriptorSource(int fd, std::uint64_t size, std::size_t bufferSize) : fd(fd), buffer(bufferSize) {
         total = size;
         begin = cur = end = buffer.data();
+    }
+    // Reads go through pread, so several readers share the descriptor.
+    std::unique_ptr<ByteSource> another(std::size_t bufferSize) const override {
+        return std::make_unique<DescriptorSource>(fd, total, bufferSize);
     }
 
 protected:
@@ -1194,21 +1205,30 @@ bool lookUp(ByteSource& in, std::string_view wanted, IdentifierLookup& result) {
     return true;
 }
 
-// Walks the token records from the first, which the token table points to (they follow one another),
-// passing each name to each() and skipping the references whole; false when `in` holds a failure.
-bool walkNames(ByteSource& in, const std::function<void(std::string_view)>& each) {
-    Layout layout;
-    if (!readLayout(in, layout) || (layout.tokenCount > 0 && !seekTokenRecord(in, layout, 0))) return false;
+// Records of names, a share of the token table each, read on several threads with refills of
+// sharedBuffer bytes.
+constexpr std::uint64_t recordsPerShare = 1 << 14;
+constexpr std::size_t sharedBuffer = 1 << 16;
+
+// Walks token records [first, last) (they follow one another from the one the token table points to),
+// appending the names that keep() accepts to `kept`, each ended by a 0x00, and skipping the references
+// whole. The name before `first` is read too, to check the order across shares. False when `in` holds
+// a failure.
+bool walkNames(ByteSource& in, const Layout& layout, std::uint64_t first, std::uint64_t last,
+               const std::function<bool(std::string_view)>& keep, std::string& kept) {
+    std::uint64_t i = first > 0 ? first - 1 : 0;
+    if (i < last && !seekTokenRecord(in, layout, i)) return false;
     std::string name;
     std::string previous;
-    for (std::uint64_t i = 0; i < layout.tokenCount; ++i) {
+    for (; i < last; ++i) {
         if (!readTokenName(in, name)) return false;
-        if (i > 0 && std::strcmp(previous.c_str(), name.c_str()) >= 0) return in.fail(LoadFault::nameOrder);
+        if (i > 0 && i >= first && std::strcmp(previous.c_str(), name.c_str()) >= 0)
+            return in.fail(LoadFault::nameOrder);
         std::uint64_t count;
         std::uint64_t bytes;
         if (!readValueListHead(in, layout.wide, count, bytes) || !in.skip(bytes))
             return in.fail(LoadFault::references);
-        each(name);
+        if (i >= first && keep(name)) kept.append(name).push_back('\0');
         previous.swap(name);
     }
     return true;
@@ -1216,15 +1236,54 @@ bool walkNames(ByteSource& in, const std::function<void(std::string_view)>& each
 
 } // namespace
 
-std::optional<LoadFailure> forEachIdentifierName(const std::string& path,
+std::optional<LoadFailure> forEachIdentifierName(const std::string& path, unsigned threads,
+                                                 const std::function<bool(std::string_view)>& keep,
                                                  const std::function<void(std::string_view)>& each) {
     std::optional<LoadFailure> failure;
-    readDatabaseFile(path, 1 << 20, failure, [&](ByteSource& in) {
-        if (walkNames(in, each)) return true;
-        failure = in.failure ? *in.failure : loadFailure(LoadFault::header);
-        failure->path = path;
-        return false;
+    readDatabaseFile(path, sharedBuffer, failure, [&](ByteSource& in) {
+        Layout layout;
+        if (!readLayout(in, layout)) {
+            failure = in.failure;
+            return false;
+        }
+        struct Share {
+            std::string kept;
+            std::optional<LoadFailure> failure;
+            bool outOfMemory = false;
+        };
+        const auto shares =
+            static_cast<std::size_t>((layout.tokenCount + recordsPerShare - 1) / recordsPerShare);
+        // Without a reader of its own for each share, the calling thread reads them all in turn.
+        const unsigned readers = in.another(0) ? std::max(1u, threads) : 1;
+        forEachMadeInOrder<Share>(
+            shares, readers, 2 * readers,
+            [&](std::size_t k, Share& share) {
+                share.kept.clear();
+                share.failure.reset();
+                try {
+                    const std::unique_ptr<ByteSource> own = in.another(sharedBuffer);
+                    ByteSource& source = own ? *own : in;
+                    const std::uint64_t first = k * recordsPerShare;
+                    if (!walkNames(source, layout, first,
+                                   std::min(layout.tokenCount, first + recordsPerShare), keep, share.kept))
+                        share.failure = source.failure;
+                } catch (const std::bad_alloc&) {
+                    share.outOfMemory = true;
+                }
+            },
+            [&](std::size_t, Share& share) {
+                if (share.outOfMemory) throw std::bad_alloc();
+                if (failure) return;
+                for (std::size_t at = 0; at < share.kept.size();) {
+                    const std::string_view name(share.kept.c_str() + at);
+                    each(name);
+                    at += name.size() + 1;
+                }
+                failure = share.failure;
+            });
+        return !failure;
     });
+    if (failure) failure->path = path;
     return failure;
 }
 

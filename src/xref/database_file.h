@@ -78,10 +78,12 @@ struct IdentifierLookup {
 };
 IdentifierLookup findIdentifier(const std::string& path, std::string_view name);
 
-// Calls each(name) for every identifier of the database file at `path`, in list order, reading the token
-// records' names and skipping their references. Answers the failed check of a damaged file (each() has
-// then seen the names before the damage).
-std::optional<LoadFailure> forEachIdentifierName(const std::string& path,
+// Passes the names of the identifiers of the database file at `path` that keep() accepts to each(), in
+// list order, reading only the token records' names: shares of them are read on `threads` threads, where
+// keep() runs; each() runs on the calling thread. Answers the failed check of a damaged file (each() has
+// then seen the kept names before the damage). Running out of memory throws std::bad_alloc.
+std::optional<LoadFailure> forEachIdentifierName(const std::string& path, unsigned threads,
+                                                 const std::function<bool(std::string_view)>& keep,
                                                  const std::function<void(std::string_view)>& each);
 
 // True when the database fits the compact layout (every count, file index and line up to 65535,

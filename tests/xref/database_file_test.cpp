@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -156,6 +158,27 @@ protected:
         while (auto failure = db.takeLateFailure())
             told.push_back(failure->message);
         return told;
+    }
+
+    // What forEachIdentifierName passes on, on two threads, from `bytes` written to a file (or from the
+    // file at `path`).
+    struct Walk {
+        std::vector<std::string> names;
+        std::optional<LoadFailure> failure;
+    };
+    Walk walkNames(
+        const std::string& bytes, std::string path = {},
+        std::function<bool(std::string_view)> keep = [](std::string_view) { return true; }) {
+        Walk walk;
+        walk.failure = forEachIdentifierName(path.empty() ? writeFile("walked.brv", bytes) : path, 2, keep,
+                                             [&](std::string_view name) { walk.names.emplace_back(name); });
+        return walk;
+    }
+    static std::vector<std::string> namesOf(const XrefDatabase& db) {
+        std::vector<std::string> names;
+        for (const TokenEntry* entry : db.identifiers())
+            names.emplace_back(entry->name);
+        return names;
     }
 };
 
@@ -377,7 +400,8 @@ TEST_F(DatabaseFile, RandomByteFlipsNeverCrashTheReaders) {
                 std::string path = writeFile("flipped.brv", bytes);
                 findIdentifier(path, "id1");
                 findIdentifier(path, "far");
-                forEachIdentifierName(path, [](std::string_view) {});
+                forEachIdentifierName(
+                    path, 2, [](std::string_view) { return true; }, [](std::string_view) {});
             }
         }
     }
@@ -389,41 +413,52 @@ TEST_F(DatabaseFile, TheNameWalkGivesEveryNameInOrderFromEitherLayoutAndStopsAtD
     fillScanned(wide, 3, 40);
     wide.addOccurrence("far", 100000);
     for (auto* db : {&compact, &wide}) {
-        std::vector<std::string> expected;
-        for (const TokenEntry* entry : db->identifiers())
-            expected.emplace_back(entry->name);
         const std::string whole = saved(*db);
-        std::vector<std::string> walked;
-        auto walk = [&](const std::string& bytes) {
-            walked.clear();
-            return forEachIdentifierName(writeFile("walked.brv", bytes),
-                                         [&](std::string_view name) { walked.emplace_back(name); });
-        };
-        EXPECT_FALSE(walk(whole));
-        EXPECT_EQ(walked, expected);
+        const Walk all = walkNames(whole);
+        EXPECT_FALSE(all.failure);
+        EXPECT_EQ(all.names, namesOf(*db));
         // Cut anywhere, the walk names what came before the cut and says which check failed.
         for (std::size_t length = 0; length < whole.size(); length += 7) {
-            auto failure = walk(whole.substr(0, length));
-            ASSERT_TRUE(failure) << length;
-            EXPECT_TRUE(damageMessages.count(failure->message)) << length << ": " << failure->message;
-            ASSERT_LE(walked.size(), expected.size());
-            EXPECT_TRUE(std::equal(walked.begin(), walked.end(), expected.begin())) << length;
+            const Walk cut = walkNames(whole.substr(0, length));
+            ASSERT_TRUE(cut.failure) << length;
+            EXPECT_TRUE(damageMessages.count(cut.failure->message)) << length << ": " << cut.failure->message;
+            ASSERT_LE(cut.names.size(), all.names.size());
+            EXPECT_TRUE(std::equal(cut.names.begin(), cut.names.end(), all.names.begin())) << length;
         }
     }
-    XrefDatabase unordered;
-    fillExample(unordered);
-    unordered.addOccurrence("countz", 1);
-    std::string bytes = saved(unordered);
-    bytes[bytes.rfind("countz") + 5] = '\0';
-    std::vector<std::string> walked;
-    auto failure = forEachIdentifierName(writeFile("unordered.brv", bytes),
-                                         [&](std::string_view name) { walked.emplace_back(name); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->fault, LoadFault::nameOrder);
-    EXPECT_EQ(walked, std::vector<std::string>{"count"});
-    auto absent = forEachIdentifierName((dir / "absent.brv").string(), [](std::string_view) {});
-    ASSERT_TRUE(absent);
-    EXPECT_EQ(absent->message, "Unable to Open the file.");
+    EXPECT_EQ(walkNames("", (dir / "absent.brv").string()).failure->message, "Unable to Open the file.");
+}
+
+TEST_F(DatabaseFile, TheNameWalkReadsSharesOnThreadsAndKeepsTheirOrder) {
+    // Three shares of the token records.
+    XrefDatabase db;
+    addFile(db, "names.c", 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40000; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "n%05d", i);
+        names.emplace_back(name);
+        db.addOccurrence(name, static_cast<std::uint32_t>(i % 100));
+    }
+    const std::string whole = saved(db);
+    EXPECT_EQ(walkNames(whole).names, names);
+
+    std::vector<std::string> sevens;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(sevens),
+                 [](const std::string& name) { return name.back() == '7'; });
+    EXPECT_EQ(walkNames(whole, {}, [](std::string_view name) { return name.back() == '7'; }).names, sevens);
+
+    // The first name of the second share equal to the last of the first; a cut in the third share.
+    std::string unordered = whole;
+    unordered[unordered.rfind("n16384") + 5] = '3';
+    const Walk disorder = walkNames(unordered);
+    ASSERT_TRUE(disorder.failure);
+    EXPECT_EQ(disorder.failure->fault, LoadFault::nameOrder);
+    EXPECT_EQ(disorder.names, std::vector<std::string>(names.begin(), names.begin() + 16384));
+    const Walk cut = walkNames(whole.substr(0, whole.rfind("n35000")));
+    ASSERT_TRUE(cut.failure);
+    EXPECT_EQ(cut.failure->fault, LoadFault::tokenRecord);
+    EXPECT_EQ(cut.names, std::vector<std::string>(names.begin(), names.begin() + 35000));
 }
 
 TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
