@@ -35,20 +35,32 @@ double processSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Folding the names on the first "/": of the database loaded whole (argument 0), and opened in place as
+// the browser opens a wide one (1), where the names are read where they lie.
 void BM_FoldNames(benchmark::State& state) {
     const XrefDatabase* db = benchDatabase();
     if (!db) return state.SkipWithError("set BREVANT_NAMES_DB to a database file");
     double cpu = 0;
     for (auto _ : state) {
+        XrefDatabase inPlace;
+        if (state.range(0) == 1) {
+            LoadOptions options;
+            options.readInPlace = true;
+            if (loadDatabaseFile(inPlace, std::getenv("BREVANT_NAMES_DB"), options))
+                return state.SkipWithError("the database cannot be opened in place");
+        }
+        const auto start = std::chrono::steady_clock::now();
         const double startCpu = processSeconds();
-        NameFilter filter(*db);
+        NameFilter filter(state.range(0) == 1 ? inPlace : *db);
         cpu += processSeconds() - startCpu;
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(filter.nameCount());
     }
     state.counters["names"] = db->identifierCount();
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FoldNames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FoldNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // Keystroke `k` of a typing session: the filter has answered the texts before it in order, as it has
 // while the user types, and the time is that of the answer for text k.

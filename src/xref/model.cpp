@@ -193,17 +193,19 @@ SourceFileEntry* XrefDatabase::addFile(std::string_view path, std::int64_t stamp
     return file;
 }
 
+std::optional<std::string_view> XrefDatabase::nameAt(std::uint32_t index) const {
+    mergeBeforeRead();
+    if (sorted[index] != nullptr) return sorted[index]->name;
+    auto inFile = stored->nameAt(index);
+    if (!inFile) const_cast<XrefDatabase*>(this)->followStored();
+    return inFile;
+}
+
 bool XrefDatabase::search(std::string_view name, std::uint32_t& index) const {
     mergeBeforeRead();
-    auto* self = const_cast<XrefDatabase*>(this);
     // Names not read yet are compared where they lie. Damage met on the way ends the identifiers before
     // it; every name below `low` is still known to sort before `name`.
-    auto nameOf = [&](std::size_t i) -> std::optional<std::string_view> {
-        if (sorted[i] != nullptr) return sorted[i]->name;
-        auto inFile = stored->nameAt(static_cast<std::uint32_t>(i));
-        if (!inFile) self->followStored();
-        return inFile;
-    };
+    auto nameOf = [&](std::size_t i) { return nameAt(static_cast<std::uint32_t>(i)); };
     std::size_t low = 0;
     std::size_t high = sorted.size();
     while (low < high) {

@@ -242,6 +242,9 @@ public:
         if (index < sorted.size() && sorted[index] != nullptr) return sorted[index];
         return const_cast<XrefDatabase*>(this)->readStored(index);
     }
+    // The name of the identifier at `index` (below identifierCount()), where it lies when its record is not
+    // read yet; nothing when that record is damaged (the identifiers then end before it).
+    std::optional<std::string_view> nameAt(std::uint32_t index) const;
     // Binary search by name: true when found; `index` receives its position, or the position before which
     // the name belongs (identifierCount() when it belongs last).
     bool search(std::string_view name, std::uint32_t& index) const;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -221,35 +222,37 @@ bool NamePattern::narrows(const NamePattern& wider) const {
 
 NameFilter::NameFilter(const XrefDatabase& database)
     : threads(std::max(1u, std::thread::hardware_concurrency())) {
-    const auto entries = database.identifiers();
-    const std::size_t count = entries.size();
-    starts.assign(count + 1, 0);
-    characters.resize(count);
-    const std::size_t shares = sharesFor(count, threads);
-    shareOut(count, shares, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            characters[i] = std::strlen(entries[i]->name) + 1;
-    });
+    // The names are taken on one thread: a database read in place reads them where they lie, and damage
+    // met there ends its identifiers before it, so the count may shrink on the way. They stay where they
+    // are while they are folded on every core.
+    std::vector<std::string_view> names;
+    names.reserve(database.identifierCount());
     std::uint64_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        starts[i] = static_cast<std::uint32_t>(total);
-        total += characters[i];
-        // Offsets of 32 bits halve the table; 4 GiB of names is far beyond what memory holds besides.
-        if (total > UINT32_MAX) throw std::bad_alloc();
+    for (std::uint32_t i = 0; i < database.identifierCount(); ++i) {
+        const std::optional<std::string_view> name = database.nameAt(i);
+        if (!name) break;
+        names.push_back(*name);
+        total += name->size() + 1;
     }
-    starts[count] = static_cast<std::uint32_t>(total);
+    // Offsets of 32 bits halve the table; 4 GiB of names is far beyond what memory holds besides.
+    if (total > UINT32_MAX) throw std::bad_alloc();
+    starts.resize(names.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        starts[i + 1] = static_cast<std::uint32_t>(starts[i] + names[i].size() + 1);
     folded.resize(total);
-    shareOut(count, shares, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            char* out = folded.data() + starts[i];
-            std::uint64_t set = 0;
-            for (const char* c = entries[i]->name; *c != '\0'; ++c) {
-                *out = fold(*c);
-                set |= characterBit(*out++);
-            }
-            characters[i] = set;
-        }
-    });
+    characters.resize(names.size());
+    shareOut(names.size(), sharesFor(names.size(), threads),
+             [&](std::size_t, std::size_t begin, std::size_t end) {
+                 for (std::size_t i = begin; i < end; ++i) {
+                     char* out = folded.data() + starts[i];
+                     std::uint64_t set = 0;
+                     for (char c : names[i]) {
+                         *out = fold(c);
+                         set |= characterBit(*out++);
+                     }
+                     characters[i] = set;
+                 }
+             });
 }
 
 void NameFilter::searchNames(const NamePattern& pattern, std::uint32_t first, std::uint32_t last,

@@ -46,12 +46,13 @@ private:
 
 // The names of a database's identifiers, folded to small letters side by side in list order, with the
 // set of characters of each; and the answers found on the way to the last one, from which a narrower
-// pattern starts. Building it reads every name once; a search then runs through memory at its full
-// speed, on every core.
+// pattern starts. Building it reads every name once (where it lies, for a database read in place, whose
+// records stay unread); a search then runs through memory at its full speed, on every core.
 class NameFilter {
 public:
     // The database must not change while the filter is used: positions refer to its identifiers as they
-    // stand now. Running out of memory throws std::bad_alloc.
+    // stand now. A damaged record met on the way ends the names before it, as it ends the database's
+    // identifiers. Running out of memory throws std::bad_alloc.
     explicit NameFilter(const XrefDatabase& database);
 
     std::uint32_t nameCount() const { return static_cast<std::uint32_t>(characters.size()); }

@@ -1,10 +1,16 @@
 // Tests of finding names by any part: the pattern's meaning, when one pattern narrows another, and the
 // search over a database agreeing with the pattern name by name.
+#include "xref/database_file.h"
 #include "xref/name_filter.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +132,40 @@ TEST(NameFilter, FindsWhatThePatternMatchesWhileTyping) {
             if (pattern.matches(db.entry(i)->name)) expected.push_back(i);
         EXPECT_EQ(filter.find(pattern), expected);
     }
+}
+
+TEST(NameFilter, ADatabaseReadInPlaceIsFilteredByNamesWhereTheyLieUpToADamagedRecord) {
+    XrefDatabase db;
+    fillWithNames(db, 300);
+    db.addOccurrence("far", 100000); // the wide layout, which is read in place
+    db.commitAll();
+    std::ostringstream bytes;
+    ASSERT_TRUE(writeDatabase(db, bytes));
+    const std::uint32_t damaged = db.identifierCount() / 2;
+    std::string damagedBytes = bytes.str();
+    damagedBytes[damagedBytes.find('\xFE' + std::string(db.entry(damaged)->name) + '\0')] = 'x';
+    const NamePattern pattern("ab");
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t i = 0; i < db.identifierCount(); ++i)
+        if (pattern.matches(db.entry(i)->name)) expected.push_back(i);
+
+    const auto path = std::filesystem::temp_directory_path() / ("name_filter_" + std::to_string(::getpid()));
+    for (const std::string& file : {bytes.str(), damagedBytes}) {
+        std::ofstream(path, std::ios::binary) << file;
+        XrefDatabase inPlace;
+        LoadOptions options;
+        options.readInPlace = true;
+        ASSERT_FALSE(loadDatabaseFile(inPlace, path, options));
+        NameFilter filter(inPlace);
+        const bool whole = file == bytes.str();
+        EXPECT_EQ(filter.nameCount(), whole ? db.identifierCount() : damaged);
+        EXPECT_EQ(inPlace.identifierCount(), filter.nameCount());
+        std::vector<std::uint32_t> kept = expected;
+        std::erase_if(kept, [&](std::uint32_t i) { return i >= filter.nameCount(); });
+        EXPECT_EQ(filter.find(pattern), kept);
+        EXPECT_EQ(inPlace.takeLateFailure().has_value(), !whole);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(NameFilter, AnEmptyDatabaseFindsNothing) {
