@@ -32,7 +32,10 @@ std::string matchNote(std::uint32_t count, int lineWidth) {
 
 ccIndex IdentifierListModel::itemCount() const {
     if (!database) return 0;
-    return static_cast<ccIndex>(shown ? shown->size() : database->identifierCount());
+    if (!shown) return static_cast<ccIndex>(database->identifierCount());
+    // Damage found after the filter answered may have ended the identifiers before some it found.
+    return static_cast<ccIndex>(std::lower_bound(shown->begin(), shown->end(), database->identifierCount()) -
+                                shown->begin());
 }
 
 std::uint32_t IdentifierListModel::identifierAt(ccIndex item) const {

@@ -2,6 +2,8 @@
 // search, the history and word queries behave with a filter on.
 #include "browser_fixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,38 @@ TEST_F(WideNameFilterTest, TheLineStaysBelowTheListWhenTheWindowChangesSize) {
     EXPECT_EQ(pane.getBounds(), TRect(1, 1, 37, 9));
     w->growTo(80, 23);
     EXPECT_EQ(pane.getBounds(), TRect(1, 1, 21, 9));
+}
+
+// A wide database read in place whose record n150 turns out damaged only once the filter has found it.
+TEST_F(NameFilterTest, DamageFoundLaterEndsTheFilteredRowsToo) {
+    XrefDatabase built;
+    built.addFile("names.c", 1);
+    for (int i = 0; i < 300; ++i)
+        built.addOccurrence("n" + std::to_string(100 + i), 0);
+    built.addOccurrence("far", 100000);
+    const std::string path = (folder / "names.brv").string();
+    ASSERT_FALSE(saveDatabaseFile(built, path));
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The signature of n150's references: its name still reads where it lies.
+    bytes[bytes.find("\xFEn150") + 6] = 'x';
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    BrowserWindow* w = openWindow();
+    ASSERT_TRUE(w->retrieveDatabase(path, nullptr));
+    message(&desk, evCommand, cmDatabaseChanged, nullptr);
+    typeText("/n1");
+    EXPECT_EQ(w->identifierPane->matchCount(), 100u);
+    key(kbEnter);
+    typeText("n15");
+    w->reportLateDamage();
+    EXPECT_EQ(errors, std::vector<std::string>{"Fail Token Signature!"});
+    const std::vector<std::string> shown = rows(*w->identifierPane);
+    ASSERT_EQ(shown.size(), 50u);
+    EXPECT_EQ(shown.back(), "n149");
 }
 
 TEST_F(NameFilterTest, AddedSourcesAreFilteredToo) {
