@@ -3,19 +3,18 @@
 
 #include "os/file_status.h"
 #include "os/message_line.h"
+#include "os/ordered_work.h"
 #include "os/source_names.h"
 #include "os/standard_descriptors.h"
 #include "xref/database_file.h"
 #include "xref/listing.h"
 #include "xref/scan_driver.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -120,8 +119,7 @@ int BatchCommand::save(int argc, char** argv) {
     built = std::make_unique<XrefDatabase>();
     ScanOptions options;
     options.memory = &memory;
-    auto failures =
-        scanSourceFiles(*built, names, std::max(1u, std::thread::hardware_concurrency()), options);
+    auto failures = scanSourceFiles(*built, names, coreCount(), options);
     for (const ScanFailure& failure : failures) {
         os::reportFailure(failure);
         if (failure.fault == ScanFault::memoryReserve) return exitOutOfMemory;
