@@ -30,6 +30,8 @@ constexpr const char* usageText =
     "\n"
     "A SOURCE may be a file, a wildcard pattern, or a directory, which stands for every C and C++\n"
     "source below it; --files-from LIST reads source names one per line from LIST (- for standard input).\n"
+    "In the browser, Esc (or Ctrl-C) stops a scan between two files, keeping the files scanned so far, or\n"
+    "stops a database load, which then opens nothing; Alt-X during either ends the program.\n"
     "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs;\n"
     "its exit code is 0 when NAME was found and 1 when it was not.\n"
     "--save writes nothing when no source could be scanned, and does not replace an existing file that\n"
