@@ -108,7 +108,7 @@ std::optional<ScanFailure> scanSourceFile(XrefDatabase& database, std::string_vi
     }
     ScanRecordApplier applier;
     endSourceFile(database, name, 0, record, applier, options);
-    // A browser shows the identifier list after every file.
+    // Scanned file by file, the list merges its waiting names once they are a sizeable share of it.
     database.commitScan();
     return std::nullopt;
 }
