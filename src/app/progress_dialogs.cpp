@@ -82,6 +82,7 @@ LoadProgressDialog::LoadProgressDialog(std::string_view title)
 void LoadProgressDialog::draw() {
     TDialog::draw();
     showCaption();
+    if (shownPercent) showPercent();
 }
 
 void LoadProgressDialog::showCaption() {
@@ -89,6 +90,11 @@ void LoadProgressDialog::showCaption() {
 }
 
 void LoadProgressDialog::percentRead(int percent) {
-    writeStr(14, 4, std::to_string(percent), textColor);
+    shownPercent = percent;
+    showPercent();
     TScreen::flush();
+}
+
+void LoadProgressDialog::showPercent() {
+    writeStr(14, 4, std::to_string(*shownPercent), textColor);
 }

@@ -52,8 +52,14 @@ public:
     // Bounds (15,4)-(64,12); the title is "Retrieving " and the database file name.
     explicit LoadProgressDialog(std::string_view title);
 
+    // The frame, the caption and the percentage shown last, so that a resize repaints it whole.
     void draw() override;
-    // Writes "percent completed."; also part of every redraw.
+    // Writes "percent completed.".
     void showCaption();
     void percentRead(int percent) override;
+
+private:
+    void showPercent();
+
+    std::optional<int> shownPercent;
 };

@@ -66,8 +66,10 @@ TEST_F(ProgressDialogTest, LoadDialogShowsPercentagesLeftOfItsCaption) {
         dialog.percentRead(percent);
         EXPECT_EQ(text(15 + 14, loadTop + 4, 2), padded(std::to_string(percent), 2));
     }
+    // A redraw (as after a resize) keeps the caption and the percentage.
     dialog.drawView();
     EXPECT_EQ(text(15 + 20, loadTop + 4, 18), "percent completed.");
+    EXPECT_EQ(text(15 + 14, loadTop + 4, 2), "90");
     EXPECT_NE(row(loadTop).find("Retrieving shop.brv"), std::string::npos);
     deskTop->remove(&dialog);
 }
