@@ -66,12 +66,16 @@ std::optional<ScanFailure> beginSourceFile(XrefDatabase& database, std::string_v
     return std::nullopt;
 }
 
+DatabaseTotals totalsOf(const XrefDatabase& database) {
+    return {database.totalLines, database.identifierCount(), database.totalReferences};
+}
+
 // Steps taken once the file was read into `record`: apply it and add its counts to the totals. Answers
 // whether the observer lets the scan go on.
 bool endSourceFile(XrefDatabase& database, std::string_view name, std::size_t position, FileScanRecord& record,
                    ScanRecordApplier& applier, const ScanOptions& options) {
     ScannedFile done;
-    done.before = {database.totalLines, database.identifierCount(), database.totalReferences};
+    done.before = totalsOf(database);
     done.counts = applier.apply(record, database);
     database.totalLines += done.counts.line;
     database.totalReferences += done.counts.references;
@@ -92,7 +96,7 @@ bool failSourceFile(const XrefDatabase& database, std::string_view name, std::si
     done.name = name;
     done.position = position;
     done.failure = &failure;
-    done.before = {database.totalLines, database.identifierCount(), database.totalReferences};
+    done.before = totalsOf(database);
     return options.observer->fileDone(done);
 }
 
