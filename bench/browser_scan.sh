@@ -81,16 +81,18 @@ for part in 0.25 0.5 0.9; do
     until screen | grep -qF "Number of Lines"; do sleep 0.02; done
     sleep "$(awk -v p="$part" -v t="$shownWall" 'BEGIN { print p * t }')"
     start=$(now)
+    cpuBefore=$(browserCpu)
     tmux -L "$socket" send-keys -t bench Escape
     for _ in $(seq 3000); do
         screen | grep -qF "Scan cancelled" && listShown && break
         sleep 0.01
     done
     latency=$(elapsed "$start" "$(now)")
+    cpu=$(awk -v a="$cpuBefore" -v b="$(browserCpu)" 'BEGIN { printf "%.2f", b - a }')
     scanned=$(screen | grep -oE '[0-9]+ of' | head -1)
     if [[ -n $scanned ]]; then
-        echo "  at $part: window with the partial list and the message on screen after $latency s" \
-            "($scanned $(wc -l < "$kernel") files scanned)"
+        echo "  at $part: window with the partial list and the message on screen after $latency s," \
+            "$cpu processor s ($scanned $(wc -l < "$kernel") files scanned)"
     else
         echo "  at $part: the scan had ended before Esc"
     fi
