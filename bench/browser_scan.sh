@@ -89,7 +89,7 @@ for part in 0.25 0.5 0.9; do
     done
     latency=$(elapsed "$start" "$(now)")
     cpu=$(awk -v a="$cpuBefore" -v b="$(browserCpu)" 'BEGIN { printf "%.2f", b - a }')
-    scanned=$(screen | grep -oE '[0-9]+ of' | head -1)
+    scanned=$(screen | grep -oE '[0-9]+ of' | head -1 || true)
     if [[ -n $scanned ]]; then
         echo "  at $part: window with the partial list and the message on screen after $latency s," \
             "$cpu processor s ($scanned $(wc -l < "$kernel") files scanned)"
