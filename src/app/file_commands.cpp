@@ -2,10 +2,12 @@
 #include <optional>
 #include <string>
 
+#include "app/busy_screen.h"
 #include "app/progress_dialogs.h"
 #include "app/xref_app.h"
 #include "browser/browser_window.h"
 #include "os/file_status.h"
+#include "os/ordered_work.h"
 #include "os/source_names.h"
 #include "tv/chdirdialog.h"
 #include "tv/desktop.h"
@@ -34,19 +36,51 @@ TFileDialog* fileDialog(std::string_view wildcard, std::string_view title, std::
 
 namespace {
 
-// Told of every line of the file being scanned: the dialog's numbers, and in diagnostic mode the
-// free-memory figure at each line.
+// Told of every file of a scan: between files the screen gets its frames, in which the dialog shows the
+// file just done as its own dialog would at its end, and Esc may stop the scan. A file that failed is shown
+// in the dialog under its error box, as a scan of that file alone would.
 class ScanDisplay : public ScanObserver {
 public:
-    ScanDisplay(ScanProgressDialog& dialog, XrefApp& app) : dialog(dialog), app(app) {}
-    void lineScanned(const ScanCounts& file, const XrefDatabase& database) override {
-        dialog.lineScanned(file, database);
-        if (app.diagnosticMode()) app.heapView->update();
+    ScanDisplay(ScanProgressDialog& dialog, BusyScreen& screen, XrefApp& app)
+        : dialog(dialog), screen(screen), app(app) {}
+
+    bool fileDone(const ScannedFile& file) override {
+        done = file.position + 1;
+        if (file.failure) {
+            dialog.showFile(file.name, std::nullopt);
+            app.errorBox(file.failure->message);
+        }
+        if (screen.frameDue()) {
+            if (!file.failure) dialog.showFile(file.name, numbersShownAtEnd(file));
+            screen.takeInput();
+        }
+        return !screen.stopAsked();
     }
+
+    // Files of the scan done (recorded or failed) so far.
+    std::size_t done = 0;
 
 private:
     ScanProgressDialog& dialog;
+    BusyScreen& screen;
     XrefApp& app;
+};
+
+// The load's percentages go to its dialog; between records the screen gets its frames, in which Esc may
+// stop the load.
+class LoadDisplay : public LoadObserver {
+public:
+    LoadDisplay(LoadProgressDialog& dialog, BusyScreen& screen) : dialog(dialog), screen(screen) {}
+
+    void percentRead(int percent) override { dialog.percentRead(percent); }
+    bool keepLoading() override {
+        if (screen.frameDue()) screen.takeInput();
+        return !screen.stopAsked();
+    }
+
+private:
+    LoadProgressDialog& dialog;
+    BusyScreen& screen;
 };
 
 } // namespace
@@ -62,8 +96,19 @@ void XrefApp::openDatabaseFile(const std::string& name) {
     dialog->showCaption();
     // The load runs inside this command: show the dialog now, not at the next pass of the event loop.
     TScreen::flush();
-    bool loaded = window->retrieveDatabase(name, dialog);
+    BusyScreen screen(*this, *clock_);
+    LoadDisplay display(*dialog, screen);
+    bool loaded = window->retrieveDatabase(name, &display);
     delete dialog;
+    if (screen.stopAsked()) {
+        // Half a database would look whole: a stopped load leaves no window behind.
+        window->close();
+        if (screen.quitAsked())
+            endAfterWork();
+        else
+            noticeBox("Loading cancelled: the database was not opened.");
+        return;
+    }
     if (loaded) message(deskTop, evCommand, cmDatabaseChanged, nullptr);
 }
 
@@ -75,20 +120,24 @@ void XrefApp::openDatabaseDialog() {
     if (diagnosticMode_ && current_) writeTopLineText(std::to_string(current_->database.identifierCount()));
 }
 
-void XrefApp::addSourceFile(const std::string& name) {
-    if (!current_) return;
-    auto* dialog = new ScanProgressDialog(name);
+void XrefApp::addSourceFiles(const std::vector<std::string>& names) {
+    if (!current_ || names.empty()) return;
+    auto* dialog = new ScanProgressDialog(names.front());
     if (!validView(dialog)) return;
     deskTop->insert(dialog);
-    dialog->showLabels();
     TScreen::flush();
-    ScanDisplay display(*dialog, *this);
-    auto failure = scanSourceFile(current_->database, name, {&display, &memory_});
-    // A failure is shown while the dialog still names the file.
-    if (failure && failure->fault == ScanFault::memoryReserve) outOfMemoryExit();
-    if (failure) errorBox(failure->message);
+    BusyScreen screen(*this, *clock_);
+    ScanDisplay display(*dialog, screen, *this);
+    auto failures = scanSourceFiles(current_->database, names, coreCount(), {&display, &memory_});
+    // Read failures were shown as they came; the memory reserve ends the program while the dialog stands.
+    if (!failures.empty() && failures.back().fault == ScanFault::memoryReserve) outOfMemoryExit();
     delete dialog;
-    if (!failure) message(deskTop, evCommand, cmDatabaseChanged, nullptr);
+    if (failures.size() < display.done) message(deskTop, evCommand, cmDatabaseChanged, nullptr);
+    if (screen.quitAsked())
+        endAfterWork();
+    else if (screen.stopAsked() && display.done < names.size())
+        noticeBox("Scan cancelled: " + std::to_string(display.done) + " of " + std::to_string(names.size()) +
+                  " files scanned.");
 }
 
 void XrefApp::addSourceDialog() {

@@ -1,8 +1,7 @@
-// Progress dialogs of scanning and loading: fixed texts and numbers written straight into the dialog.
+// Progress dialogs of scanning and loading: fixed texts and numbers written into the dialog.
 #include "app/progress_dialogs.h"
 
 #include "tv/screen.h"
-#include "xref/model.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ constexpr std::size_t titleWidth = 37;
 // Colour entry 1 of the dialog's palette: its plain background colour.
 constexpr std::uint8_t textColor = 1;
 
-// The line count the dialog shows next: only every 50 lines, so the redraw costs nothing in the scan.
+// A file's dialog changes its numbers only when the line count has gone this far past the one shown.
 constexpr std::uint64_t lineStep = 50;
 
 } // namespace
@@ -31,8 +30,29 @@ std::string shortenInMiddle(std::string_view text, std::size_t width) {
     return shortened;
 }
 
+std::optional<ScanNumbers> numbersShownAtEnd(const ScannedFile& file) {
+    std::optional<ScanCounts> shown;
+    std::uint64_t shownLine = 0;
+    file.forEachNewLine([&](const ScanCounts& counts) {
+        if (shownLine + lineStep - 1 >= counts.line) return;
+        shownLine = counts.line;
+        shown = counts;
+    });
+    if (!shown) return std::nullopt;
+    const DatabaseTotals& before = file.before;
+    return ScanNumbers{*shown,
+                       {shown->line + before.lines, before.identifiers + shown->tokens,
+                        shown->references + before.references}};
+}
+
 ScanProgressDialog::ScanProgressDialog(std::string_view fileName)
     : TDialog(TRect(15, 5, 64, 15), shortenInMiddle(fileName, titleWidth)) {}
+
+void ScanProgressDialog::draw() {
+    TDialog::draw();
+    showLabels();
+    if (shown) showNumbers(*shown);
+}
 
 void ScanProgressDialog::showLabels() {
     writeStr(4, 4, "Number of Lines: ", textColor);
@@ -41,16 +61,19 @@ void ScanProgressDialog::showLabels() {
     writeStr(30, 2, "File     Total", textColor);
 }
 
-void ScanProgressDialog::lineScanned(const ScanCounts& file, const XrefDatabase& database) {
-    if (shownLine + lineStep - 1 >= file.line) return;
-    shownLine = file.line;
-    writeStr(30, 4, std::to_string(file.line), textColor);
-    writeStr(30, 5, std::to_string(file.tokens), textColor);
-    writeStr(30, 6, std::to_string(file.references), textColor);
-    writeStr(40, 4, std::to_string(file.line + database.totalLines), textColor);
-    writeStr(40, 5, std::to_string(database.identifierCount()), textColor);
-    writeStr(40, 6, std::to_string(file.references + database.totalReferences), textColor);
-    TScreen::flush();
+void ScanProgressDialog::showFile(std::string_view fileName, const std::optional<ScanNumbers>& numbers) {
+    title = shortenInMiddle(fileName, titleWidth);
+    shown = numbers;
+    drawView();
+}
+
+void ScanProgressDialog::showNumbers(const ScanNumbers& numbers) {
+    writeStr(30, 4, std::to_string(numbers.file.line), textColor);
+    writeStr(30, 5, std::to_string(numbers.file.tokens), textColor);
+    writeStr(30, 6, std::to_string(numbers.file.references), textColor);
+    writeStr(40, 4, std::to_string(numbers.total.lines), textColor);
+    writeStr(40, 5, std::to_string(numbers.total.identifiers), textColor);
+    writeStr(40, 6, std::to_string(numbers.total.references), textColor);
 }
 
 LoadProgressDialog::LoadProgressDialog(std::string_view title)
@@ -59,6 +82,7 @@ LoadProgressDialog::LoadProgressDialog(std::string_view title)
 void LoadProgressDialog::draw() {
     TDialog::draw();
     showCaption();
+    if (shownPercent) showPercent();
 }
 
 void LoadProgressDialog::showCaption() {
@@ -66,6 +90,11 @@ void LoadProgressDialog::showCaption() {
 }
 
 void LoadProgressDialog::percentRead(int percent) {
-    writeStr(14, 4, std::to_string(percent), textColor);
+    shownPercent = percent;
+    showPercent();
     TScreen::flush();
+}
+
+void LoadProgressDialog::showPercent() {
+    writeStr(14, 4, std::to_string(*shownPercent), textColor);
 }

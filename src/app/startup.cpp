@@ -32,6 +32,17 @@ std::vector<std::string> expandWildcards(const std::vector<std::string>& argumen
 void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
     const std::vector<std::string> arguments = expandWildcards(rawArguments);
     bool windowCreated = false;
+    // A run of source names is scanned in one go, before whatever comes after it.
+    std::vector<std::string> sources;
+    // False when Alt-X ended the scan: nothing more is done then.
+    auto scanSources = [&] {
+        addSourceFiles(sources);
+        sources.clear();
+        return !ending_;
+    };
+    auto report = [&](const std::string& text) {
+        if (scanSources()) errorBox(text);
+    };
     auto addSources = [&](const std::vector<std::string>& names) {
         if (!windowCreated) {
             newWindow();
@@ -40,14 +51,14 @@ void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
         for (const std::string& name : names) {
             os::SourceNames found = os::sourceNamesFor(name);
             for (const Failure& failure : found.failures)
-                errorBox(failure.message);
-            for (const std::string& source : found.names)
-                addSourceFile(source);
+                report(failure.message);
+            for (std::string& source : found.names)
+                sources.push_back(std::move(source));
         }
     };
 
     std::size_t i = 0;
-    while (i < arguments.size()) {
+    while (i < arguments.size() && !ending_) {
         // "-md" hands the argument after it to the steps below in the same pass: a second "-md" right
         // after it is taken as a source name.
         if (arguments[i] == "-md") {
@@ -57,27 +68,28 @@ void XrefApp::processArguments(const std::vector<std::string>& rawArguments) {
         const std::string& argument = arguments[i];
         if (argument == "-x") {
             if (i + 1 == arguments.size()) {
-                errorBox("Missing database file name after -x");
+                report("Missing database file name after -x");
                 break;
             }
-            openDatabaseFile(arguments[i + 1]);
+            if (scanSources()) openDatabaseFile(arguments[i + 1]);
             i += 2;
         } else if (argument == "--files-from") {
             if (i + 1 == arguments.size()) {
-                errorBox("Missing file list name after --files-from");
+                report("Missing file list name after --files-from");
                 break;
             }
             os::SourceNames listed = os::readNameListFile(arguments[i + 1]);
             if (listed.failures.empty())
                 addSources(listed.names);
             else
-                errorBox(listed.failures.front().message);
+                report(listed.failures.front().message);
             i += 2;
         } else {
             addSources({argument});
             ++i;
         }
     }
+    scanSources();
 }
 
 void XrefApp::startUp(const std::vector<std::string>& arguments) {

@@ -168,6 +168,18 @@ void XrefApp::errorBox(std::string_view text) {
     messageBox(text, mfError | mfOKButton);
 }
 
+void XrefApp::noticeBox(std::string_view text) {
+    messageBox(text, mfInformation | mfOKButton);
+}
+
+void XrefApp::endAfterWork() {
+    ending_ = true;
+    TEvent quit;
+    quit.what = evCommand;
+    quit.message.command = cmQuit;
+    putEvent(quit);
+}
+
 void XrefApp::outOfMemoryExit() {
     errorBox("Out of memory");
     restoreTerminal();

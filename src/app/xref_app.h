@@ -10,6 +10,7 @@
 #include "app/app_commands.h"
 #include "app/heap_view.h"
 #include "browser/window_host.h"
+#include "os/clock.h"
 #include "os/free_memory.h"
 #include "tv/application.h"
 #include "viewer/file_viewer.h"
@@ -40,12 +41,15 @@ public:
     // The file commands. Each runs to its end inside the command that started it.
     // A new window numbered lastWindowNumber + 1, in front of the others and current; null when refused.
     BrowserWindow* newWindow();
-    // Loads a database file into a new window behind a LoadProgressDialog.
+    // Loads a database file into a new window behind a LoadProgressDialog. Esc stops the load and closes
+    // the window again.
     void openDatabaseFile(const std::string& name);
     void openDatabaseDialog();
-    // Scans one source file into the current database behind a ScanProgressDialog; nothing without a
-    // current window.
-    void addSourceFile(const std::string& name);
+    // Scans source files into the current database behind a ScanProgressDialog, reading ahead on every
+    // core; the identifier pane shows the result once they are done. Esc stops the scan between two files
+    // and keeps what was scanned. Nothing without a current window.
+    void addSourceFiles(const std::vector<std::string>& names);
+    void addSourceFile(const std::string& name) { addSourceFiles({name}); }
     void addSourceDialog();
     // With no current window nothing is asked and nothing stored. Before another file than the window's
     // own is replaced, the user is asked; No asks for another name.
@@ -53,7 +57,8 @@ public:
     void changeDir();
 
     // The command line's work (arguments after the program name), done before the event loop: "-md",
-    // "-x NAME", "--files-from LIST", source names and directories. Wildcards are expanded first.
+    // "-x NAME", "--files-from LIST", source names and directories. Wildcards are expanded first; each run
+    // of source names is scanned in one go. Alt-X during a scan or a load drops the rest.
     void processArguments(const std::vector<std::string>& arguments);
     // Everything before the event loop: the banner, the arguments' work, and About when there are none.
     void startUp(const std::vector<std::string>& arguments);
@@ -69,6 +74,8 @@ public:
     virtual void errorBox(std::string_view text);
     // Asks "Overwrite NAME?" with Yes and No; true for Yes.
     bool confirmOverwrite(const std::string& name);
+    // A message that reports no failure (a stopped scan): an information box with one OK button.
+    virtual void noticeBox(std::string_view text);
     // Shows "Out of memory", gives the terminal back and ends the program with exit code 1.
     [[noreturn]] void outOfMemoryExit();
 
@@ -78,6 +85,8 @@ public:
     std::uint32_t lastWindowNumber() const { return lastWindowNumber_; }
     // Set by "-md".
     bool diagnosticMode() const override { return diagnosticMode_; }
+    // The clock that paces the screen during scans and loads (tests set their own).
+    void setClock(const os::Clock& clock) { clock_ = &clock; }
     os::FreeMemoryGauge& memory() override { return memory_; }
     HelpMode& helpMode() override { return helpMode_; }
 
@@ -97,11 +106,16 @@ private:
     void placeTopLineViews();
     // Has every window tell of damage that reading its database in place found since the last time.
     void reportLateDamage();
+    // Alt-X came during a scan or a load: the command line's remaining work is dropped and the event loop
+    // ends at its first pass.
+    void endAfterWork();
 
     os::FreeMemoryGauge memory_;
     HelpMode helpMode_;
     bool diagnosticMode_ = false;
     bool reportingDamage_ = false;
+    bool ending_ = false;
+    const os::Clock* clock_ = &os::steadyClock();
     std::uint32_t lastWindowNumber_ = 0;
     BrowserWindow* current_ = nullptr;
 };

@@ -49,7 +49,8 @@ TScrollBar* insertListScrollBar(TGroup& window, const TRect& bounds) {
     return bar;
 }
 
-// A load's percentages go to the progress display, its newer-file warnings to error boxes.
+// A load's percentages and the question whether to go on go to the progress display, its newer-file
+// warnings to error boxes.
 class RetrieveObserver : public LoadObserver {
 public:
     RetrieveObserver(LoadObserver* progress, WindowHost& host) : progress(progress), host(host) {}
@@ -57,6 +58,7 @@ public:
         if (progress) progress->percentRead(percent);
     }
     void newerSourceFile(const SourceFileEntry& file) override { host.showError(newerFileWarning(file)); }
+    bool keepLoading() override { return !progress || progress->keepLoading(); }
 
 private:
     LoadObserver* progress;
@@ -201,7 +203,8 @@ bool BrowserWindow::retrieveDatabase(const std::string& name, LoadObserver* prog
     RetrieveObserver observer(progress, host);
     auto failure = loadDatabaseFile(database, name, {&observer, &host.memory(), true});
     if (failure) {
-        host.showError(failure->message);
+        // A load the progress display stopped is the user's doing, not a fault to report.
+        if (failure->fault != LoadFault::stopped) host.showError(failure->message);
         return false;
     }
     ownFile = os::fileIdentity(name);

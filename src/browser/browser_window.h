@@ -43,7 +43,8 @@ public:
     // Writes the database to `fileName` (temporary file, then rename); false after "Unable to Save the file".
     bool saveDatabase();
     // Loads a database file into this window, reporting percentages to `progress` (may be null) and
-    // newer source files in error boxes; false after an error box (the database keeps what was read).
+    // newer source files in error boxes; false after an error box (the database keeps what was read), or
+    // when `progress` asked to stop (no box then).
     // A file in the wide layout is read in place: its identifiers are read as the panes show them.
     // Running out of memory throws std::bad_alloc.
     bool retrieveDatabase(const std::string& name, LoadObserver* progress);

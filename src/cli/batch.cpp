@@ -4,6 +4,7 @@
 
 #include "os/file_status.h"
 #include "os/message_line.h"
+#include "os/ordered_work.h"
 #include "os/source_names.h"
 #include "os/standard_descriptors.h"
 #include "xref/database_file.h"
@@ -19,7 +20,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -36,6 +36,8 @@ constexpr const char* usageText =
     "\n"
     "A SOURCE may be a file, a wildcard pattern, or a directory, which stands for every C and C++\n"
     "source below it; --files-from LIST reads source names one per line from LIST (- for standard input).\n"
+    "In the browser, Esc (or Ctrl-C) stops a scan between two files, keeping the files scanned so far, or\n"
+    "stops a database load, which then opens nothing; Alt-X during either ends the program.\n"
     "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs;\n"
     "its exit code is 0 when NAME was found and 1 when it was not.\n"
     "--names writes, one a line in the list's order, every identifier whose name contains PATTERN,\n"
@@ -160,8 +162,7 @@ int BatchCommand::save(int argc, char** argv) {
     built = std::make_unique<XrefDatabase>();
     ScanOptions options;
     options.memory = &memory;
-    auto failures =
-        scanSourceFiles(*built, names, std::max(1u, std::thread::hardware_concurrency()), options);
+    auto failures = scanSourceFiles(*built, names, coreCount(), options);
     for (const ScanFailure& failure : failures) {
         os::reportFailure(failure);
         if (failure.fault == ScanFault::memoryReserve) return exitOutOfMemory;

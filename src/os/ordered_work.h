@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+// Every core of the machine, at least one: how many threads a scan reads on.
+inline unsigned coreCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Calls make(i, slot) for every i below `count` and use(i, slot) for i = 0, 1, ... in turn, on `threads`
 // threads in all: the calling thread uses the items in order and, whenever the next one is not made yet,
 // makes one itself, so that no more threads run than asked for. Items are made at most `depth` ahead of

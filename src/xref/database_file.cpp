@@ -698,6 +698,14 @@ private:
     std::int64_t last = -11;
 };
 
+// The observer is asked whether to go on once per this many records: often enough to stop within a
+// fraction of a second, seldom enough to cost nothing.
+constexpr std::uint64_t stopCheckSpacing = 64;
+
+bool keepLoading(const LoadOptions& options, std::uint64_t record) {
+    return !options.observer || record % stopCheckSpacing != 0 || options.observer->keepLoading();
+}
+
 // The file section: its signature, the count (compact) and the file records, each told to the observer
 // when its source is newer. `progress`, when given, hears the share of file records read. With `deferTo`,
 // line starts are checked but left where they are: each table takes them from there when first read.
@@ -717,6 +725,7 @@ bool readFileSection(XrefDatabase& db, ByteSource& in, const Layout& layout, con
     std::vector<std::uint32_t> lineStarts;
     for (std::uint64_t k = 0; k < m; ++k) {
         if (progress) progress->at(k, m);
+        if (!keepLoading(options, k)) return in.fail(LoadFault::stopped);
         std::int64_t stamp = 0;
         std::uint32_t reserved = 0;
         bool read = in.name(name);
@@ -783,6 +792,7 @@ bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
             if (options.memory->figure() < loadReserve) return in.fail(LoadFault::memoryReserve);
         }
         progress.at(i, n);
+        if (!keepLoading(options, i)) return in.fail(LoadFault::stopped);
         if (!readTokenRecord(in, layout.wide, m, i > 0 ? std::optional<std::string_view>(previous) : std::nullopt,
                              name, references, scratch))
             return false;

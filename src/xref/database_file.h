@@ -24,6 +24,8 @@ public:
     virtual void percentRead(int /*percent*/) {}
     // A source file on disk is newer than the stamp stored for it; the load goes on.
     virtual void newerSourceFile(const SourceFileEntry& /*file*/) {}
+    // Asked between records, every few records; false stops the load with LoadFault::stopped.
+    virtual bool keepLoading() { return true; }
 };
 
 struct LoadOptions {

@@ -20,6 +20,8 @@ const char* loadFaultMessage(LoadFault fault) {
         return "Fail Token Signature!";
     case LoadFault::memoryReserve:
         return "Out of Memory";
+    case LoadFault::stopped:
+        return "Loading stopped";
     }
     return "";
 }

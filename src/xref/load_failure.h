@@ -16,6 +16,7 @@ enum class LoadFault {
     nameOrder,           // "Fail Token Signature!": names not in strictly ascending order
     references,          // "Fail Token Signature!": a reference list, or a reference to no file
     memoryReserve,       // "Out of Memory": the free-memory figure fell below the load reserve
+    stopped,             // the observer asked to stop
 };
 
 struct LoadFailure : Failure {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -29,9 +28,14 @@ std::uint64_t orderWord(const char* name, int from) {
     return word;
 }
 
-// A name's first sixteen bytes beside its entry. Nearly every comparison of a sort is decided by the
-// keys alone; equal keys of two distinct names mean both are longer than sixteen bytes.
-struct OrderKey {
+// Waiting names are put in order in chunks of this many as they come.
+constexpr std::size_t runChunk = 1 << 14;
+
+} // namespace
+
+// A name's first sixteen bytes beside its entry. Nearly every comparison of a sort is decided by the keys
+// alone; equal keys of two distinct names mean both are longer than sixteen bytes.
+struct XrefDatabase::OrderKey {
     std::uint64_t high;
     std::uint64_t low;
     TokenEntry* entry;
@@ -48,30 +52,6 @@ struct OrderKey {
         return std::strcmp(a.entry->name + 16, b.entry->name + 16) < 0;
     }
 };
-
-// Sorts distinct entries by name: a large set in two halves, each on a thread of its own, then merged.
-void sortByName(std::vector<TokenEntry*>& entries) {
-    std::vector<OrderKey> keys(entries.size());
-    auto sortRange = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            keys[i] = OrderKey::of(entries[i]);
-        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
-                  keys.begin() + static_cast<std::ptrdiff_t>(end));
-    };
-    std::size_t half = entries.size() < (1 << 17) ? entries.size() : entries.size() / 2;
-    if (half == entries.size()) {
-        sortRange(0, half);
-    } else {
-        std::jthread lowerHalf(sortRange, 0, half);
-        sortRange(half, entries.size());
-    }
-    std::size_t a = 0;
-    std::size_t b = half;
-    for (TokenEntry*& out : entries)
-        out = (b == keys.size() || (a < half && !(keys[b] < keys[a]))) ? keys[a++].entry : keys[b++].entry;
-}
-
-} // namespace
 
 void ValueCollection<Reference>::makeRoom(bool needWide, std::size_t more) {
     std::uint64_t needed = std::uint64_t{count} + more;
@@ -334,6 +314,7 @@ TokenEntry* XrefDatabase::addNewIdentifier(std::string_view name, std::uint64_t 
     addOccurrences(*entry, lines);
     pending.push_back(entry);
     indexEntry(entry, hash);
+    if (pending.size() - keyed >= runChunk) sortWaitingIntoRun();
     return entry;
 }
 
@@ -343,9 +324,40 @@ void XrefDatabase::commitScan() {
     if (pending.size() * 8 >= sorted.size()) commitAll();
 }
 
+void XrefDatabase::sortWaitingIntoRun() {
+    std::vector<OrderKey> run;
+    run.reserve(pending.size() - keyed);
+    for (std::size_t i = keyed; i < pending.size(); ++i)
+        run.push_back(OrderKey::of(pending[i]));
+    std::sort(run.begin(), run.end());
+    keyed = pending.size();
+    runs.push_back(std::move(run));
+    // Runs of a size are joined at once, like the digits of a binary counter: each name moves a
+    // logarithmic number of times, and a merge finds a few runs of falling sizes to join.
+    while (runs.size() >= 2 && runs[runs.size() - 2].size() == runs.back().size())
+        joinLastRuns();
+}
+
+void XrefDatabase::joinLastRuns() {
+    const std::vector<OrderKey>& a = runs[runs.size() - 2];
+    const std::vector<OrderKey>& b = runs.back();
+    std::vector<OrderKey> joined(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), joined.begin());
+    runs.pop_back();
+    runs.back() = std::move(joined);
+}
+
 void XrefDatabase::commitAll() {
     if (pending.empty()) return;
-    sortByName(pending);
+    // The waiting names in order: the last ones sorted, then the runs joined from the smallest up.
+    if (keyed < pending.size()) sortWaitingIntoRun();
+    while (runs.size() >= 2)
+        joinLastRuns();
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        pending[i] = runs.front()[i].entry;
+    runs.clear();
+    keyed = 0;
+
     std::size_t waiting = pending.size();
     std::size_t unmoved = sorted.size();
     sorted.resize(unmoved + waiting);

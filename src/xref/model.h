@@ -319,10 +319,19 @@ private:
     void readAllStored();
     // After a read from the stored file: the identifiers end where it says, its failure is kept.
     void followStored();
+    // Puts the waiting names not in a run yet into one, and joins runs of a size.
+    void sortWaitingIntoRun();
+    void joinLastRuns();
 
     // Merged identifiers in name order, and those recorded since the last merge in recording order.
     std::vector<TokenEntry*> sorted;
     std::vector<TokenEntry*> pending;
+    // The first `keyed` waiting names, put in order in chunks as they came: sorted runs of their keys, of
+    // falling sizes. A merge then only joins the runs, however many names wait (a stopped scan shows its
+    // list at once).
+    struct OrderKey;
+    std::vector<std::vector<OrderKey>> runs;
+    std::size_t keyed = 0;
     // Open-addressing hash index over every entry (merged or waiting); built on first use. A slot keeps
     // the whole hash beside the entry, so a probe reads a name only when the hashes agree and growing the
     // index never touches the names.

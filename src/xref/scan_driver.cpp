@@ -25,7 +25,7 @@ void ScanRecordApplier::findRecordedNames(const FileScanRecord& record, XrefData
     }
 }
 
-ScanCounts ScanRecordApplier::apply(FileScanRecord& record, XrefDatabase& database, ScanObserver* observer) {
+ScanCounts ScanRecordApplier::apply(FileScanRecord& record, XrefDatabase& database) {
     SourceFileEntry* file = database.files.entry(database.fileCount() - 1);
     findRecordedNames(record, database);
     isNew.assign(entries.size(), false);
@@ -46,18 +46,6 @@ ScanCounts ScanRecordApplier::apply(FileScanRecord& record, XrefDatabase& databa
     counts.references = record.occurrences.size();
     counts.line = record.lineCount;
     file->lineStarts.swap(record.lineStartTable);
-    if (!observer) return counts;
-    // The counts at each newline delivery, as recording the occurrences one by one would have shown them.
-    const auto& names = record.names;
-    ScanCounts running;
-    std::uint32_t named = 0;
-    for (const auto& lineStart : record.lineStarts) {
-        for (; named < names.size() && names[named].firstOccurrence < lineStart.occurrencesBefore; ++named)
-            running.tokens += isNew[named];
-        running.line = lineStart.line;
-        running.references = lineStart.occurrencesBefore;
-        observer->lineScanned(running, database);
-    }
     return counts;
 }
 
@@ -78,13 +66,38 @@ std::optional<ScanFailure> beginSourceFile(XrefDatabase& database, std::string_v
     return std::nullopt;
 }
 
-// Steps taken once the file was read into `record`: apply it and add its counts to the totals.
-void endSourceFile(XrefDatabase& database, FileScanRecord& record, ScanRecordApplier& applier,
-                   const ScanOptions& options) {
-    ScanCounts counts = applier.apply(record, database, options.observer);
-    database.totalLines += counts.line;
-    database.totalReferences += counts.references;
+DatabaseTotals totalsOf(const XrefDatabase& database) {
+    return {database.totalLines, database.identifierCount(), database.totalReferences};
+}
+
+// Steps taken once the file was read into `record`: apply it and add its counts to the totals. Answers
+// whether the observer lets the scan go on.
+bool endSourceFile(XrefDatabase& database, std::string_view name, std::size_t position, FileScanRecord& record,
+                   ScanRecordApplier& applier, const ScanOptions& options) {
+    ScannedFile done;
+    done.before = totalsOf(database);
+    done.counts = applier.apply(record, database);
+    database.totalLines += done.counts.line;
+    database.totalReferences += done.counts.references;
     if (options.memory) options.memory->refresh();
+    if (!options.observer) return true;
+    done.name = name;
+    done.position = position;
+    done.record = &record;
+    done.newNames = &applier.newNames();
+    return options.observer->fileDone(done);
+}
+
+// Tells the observer of a file that could not be read; answers whether it lets the scan go on.
+bool failSourceFile(const XrefDatabase& database, std::string_view name, std::size_t position,
+                    const ScanFailure& failure, const ScanOptions& options) {
+    if (!options.observer) return true;
+    ScannedFile done;
+    done.name = name;
+    done.position = position;
+    done.failure = &failure;
+    done.before = totalsOf(database);
+    return options.observer->fileDone(done);
 }
 
 } // namespace
@@ -93,10 +106,13 @@ std::optional<ScanFailure> scanSourceFile(XrefDatabase& database, std::string_vi
                                           const ScanOptions& options) {
     if (auto failure = beginSourceFile(database, name, 0, options)) return failure;
     FileScanRecord record;
-    if (auto failure = readSourceFile(std::string(name), record)) return failure;
+    if (auto failure = readSourceFile(std::string(name), record)) {
+        failSourceFile(database, name, 0, *failure, options);
+        return failure;
+    }
     ScanRecordApplier applier;
-    endSourceFile(database, record, applier, options);
-    // A browser shows the identifier list after every file.
+    endSourceFile(database, name, 0, record, applier, options);
+    // Scanned file by file, the list merges its waiting names once they are a sizeable share of it.
     database.commitScan();
     return std::nullopt;
 }
@@ -110,8 +126,9 @@ std::vector<ScanFailure> scanSourceFiles(XrefDatabase& database, const std::vect
     };
     std::vector<ScanFailure> failures;
     ScanRecordApplier applier;
-    // Files read ahead of a reserve failure are dropped unread; the exception stops the other threads.
-    struct ReserveSpent {};
+    // Files read ahead of a reserve failure or of a stop are dropped unread; the exception stops the other
+    // threads.
+    struct Stop {};
     try {
         forEachMadeInOrder<ReadFile>(
             names.size(), threads, 8 * std::size_t{std::max(threads, 1u)},
@@ -126,18 +143,21 @@ std::vector<ScanFailure> scanSourceFiles(XrefDatabase& database, const std::vect
             [&](std::size_t i, ReadFile& file) {
                 if (auto failure = beginSourceFile(database, names[i], file.record.lastWriteTime, options)) {
                     failures.push_back(std::move(*failure));
-                    throw ReserveSpent{};
+                    throw Stop{};
                 }
                 if (file.outOfMemory) throw std::bad_alloc();
+                bool goOn;
                 if (file.failure) {
                     failures.push_back(std::move(*file.failure));
-                    return;
+                    goOn = failSourceFile(database, names[i], i, failures.back(), options);
+                } else {
+                    goOn = endSourceFile(database, names[i], i, file.record, applier, options);
                 }
-                endSourceFile(database, file.record, applier, options);
+                if (!goOn) throw Stop{};
             });
-    } catch (const ReserveSpent&) {
+    } catch (const Stop&) {
     }
-    // Nothing reads the list in between, so new names are put in order once.
+    // New names are put in order once, here; a screen that redraws the list meanwhile merges them itself.
     database.commitAll();
     return failures;
 }

@@ -22,13 +22,49 @@ struct ScanCounts {
     std::uint64_t references = 0; // occurrences recorded
 };
 
-// Told how the file being recorded advances; the screen's progress dialog is one.
+// What a database held before a file was recorded into it.
+struct DatabaseTotals {
+    std::uint64_t lines = 0;
+    std::uint64_t identifiers = 0;
+    std::uint64_t references = 0;
+};
+
+// A file of a scan once it is done, as the observer hears of it.
+class ScannedFile {
+public:
+    std::string_view name;
+    std::size_t position = 0;                // among the names of the scan, from 0
+    const ScanFailure* failure = nullptr;    // set when the file could not be read: nothing of it was recorded
+    ScanCounts counts;                       // the whole file's
+    DatabaseTotals before;                   // the database's just before the file was recorded
+
+    // Calls f(counts) at every newline delivery of the file, in order, with the counts that recording the
+    // occurrences one by one would have reached there. Nothing for a file that failed.
+    template <class F> void forEachNewLine(F&& f) const {
+        if (!record) return;
+        const auto& names = record->names;
+        ScanCounts running;
+        std::uint32_t named = 0;
+        for (const auto& lineStart : record->lineStarts) {
+            for (; named < names.size() && names[named].firstOccurrence < lineStart.occurrencesBefore; ++named)
+                running.tokens += (*newNames)[named];
+            running.line = lineStart.line;
+            running.references = lineStart.occurrencesBefore;
+            f(running);
+        }
+    }
+
+    const FileScanRecord* record = nullptr;
+    const std::vector<bool>* newNames = nullptr; // per name of the record: new to the database
+};
+
+// Told of every file of a scan once it is done, in the given order; the screen's progress display is one.
 class ScanObserver {
 public:
     virtual ~ScanObserver() = default;
-    // At every newline delivery, with the counts that recording the occurrences one by one would have
-    // reached there, and the database they go into (whose totals do not hold this file yet).
-    virtual void lineScanned(const ScanCounts& file, const XrefDatabase& database) = 0;
+    // Answering false stops the scan there: the next file is not registered, and files read ahead of it
+    // are dropped.
+    virtual bool fileDone(const ScannedFile& file) = 0;
 };
 
 struct ScanOptions {
@@ -47,7 +83,7 @@ std::optional<ScanFailure> scanSourceFile(XrefDatabase& database, std::string_vi
 // Scans `names` into `database` exactly as scanSourceFile on each in turn would (same database, same
 // failures in the same order), on `threads` threads in all: the calling thread records the files in
 // turn, and they all read and scan files ahead of the one being recorded. Stops after a memoryReserve
-// failure, which is then the last one returned.
+// failure, which is then the last one returned, or where the observer asks to stop.
 std::vector<ScanFailure> scanSourceFiles(XrefDatabase& database, const std::vector<std::string>& names,
                                          unsigned threads, const ScanOptions& options = {});
 
@@ -56,7 +92,9 @@ std::vector<ScanFailure> scanSourceFiles(XrefDatabase& database, const std::vect
 // file to file. Adds nothing to the totals.
 class ScanRecordApplier {
 public:
-    ScanCounts apply(FileScanRecord& record, XrefDatabase& database, ScanObserver* observer);
+    ScanCounts apply(FileScanRecord& record, XrefDatabase& database);
+    // Per name of the record applied last, in its order: whether it was new to the database.
+    const std::vector<bool>& newNames() const { return isNew; }
 
 private:
     void findRecordedNames(const FileScanRecord& record, XrefDatabase& database);

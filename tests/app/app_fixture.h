@@ -12,6 +12,7 @@
 
 #include "app/xref_app.h"
 #include "browser/browser_window.h"
+#include "os/fake_clock.h"
 #include "tv/desktop.h"
 #include "tv/headless_driver.h"
 #include "tv/history_store.h"
@@ -42,8 +43,14 @@ public:
         else
             XrefApp::errorBox(text);
     }
+    void noticeBox(std::string_view text) override {
+        if (recorded)
+            recorded->emplace_back(text);
+        else
+            XrefApp::noticeBox(text);
+    }
     bool memoryLow = false;
-    // Where error boxes go instead of the screen; null shows them.
+    // Where error boxes and notices go instead of the screen; null shows them.
     std::vector<std::string>* recorded = nullptr;
     // Also writes them to standard error, for a test of a process that ends.
     bool echo = false;
@@ -62,6 +69,8 @@ protected:
         clearHistory();
         app = std::make_unique<TestApp>();
         app->recorded = &errors;
+        // Scans and loads get no frames unless a test moves the clock.
+        app->setClock(clock);
         setFreeMemory(std::int64_t{1} << 30);
         app->drawBanner(12);
     }
@@ -113,6 +122,7 @@ protected:
     static std::string example(const std::string& name) { return std::string(BREVANT_EXAMPLES) + "/" + name; }
 
     std::vector<std::string> errors;
+    FakeClock clock;
     SnapshotDriver driver;
     std::unique_ptr<TestApp> app;
 };

@@ -1,4 +1,5 @@
 // The file commands through their dialogs: save, save as, open, add source, and what each reports.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -253,23 +254,28 @@ TEST_F(FileCommandsTest, DiagnosticModeWritesTheIdentifierCountAfterOpenEvenWhen
     EXPECT_EQ(text(40, 0, 23), bannerText);
 }
 
-TEST_F(FileCommandsTest, DiagnosticModeRefreshesTheFreeMemoryFigureOnEveryLineOfAScan) {
-    std::string path = (dir / "d.c").string();
-    std::ofstream(path) << "x;\ny;\n";
-    app->processArguments({"-md"});
+// Every frame of a scan shows the free-memory figure of its moment (with or without "-md").
+TEST_F(FileCommandsTest, EveryFrameOfAScanShowsTheFreeMemoryFigureOfItsMoment) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back((dir / ("d" + std::to_string(i) + ".c")).string());
+        std::ofstream(names.back()) << "x;\ny;\n";
+    }
     app->newWindow();
-    int refreshes = 0;
+    clock.step = std::chrono::seconds(1);
     std::int64_t figure = 1 << 20;
-    app->memory().fix(figure);
-    // Each refresh finds a new figure, so each is heard.
-    app->memory().setListener([&](std::int64_t) {
-        ++refreshes;
+    int frames = 0;
+    driver.onFlush = [&] {
+        if (row(1 + 5 + 4).find("Number of Lines") == std::string::npos) return;
+        if (frames++ > 0) {
+            EXPECT_EQ(text(80 - 13, 24, 12), freeFigureText(figure));
+        }
+        // The next frame must show a new figure.
         app->memory().fix(++figure);
-    });
-    app->addSourceFile(path);
-    app->memory().setListener({});
-    // Four newline deliveries, plus the refresh when the file ends.
-    EXPECT_EQ(refreshes, 5);
+    };
+    app->addSourceFiles(names);
+    driver.onFlush = nullptr;
+    EXPECT_EQ(frames, 4); // the dialog as it comes up, then a frame per file
 }
 
 TEST_F(FileCommandsTest, AltDWritesTheIdentifierCountOnTheTopLine) {

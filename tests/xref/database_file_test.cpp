@@ -88,6 +88,10 @@ protected:
 
     void percentRead(int percent) override { percents.push_back(percent); }
     void newerSourceFile(const SourceFileEntry& file) override { messages.push_back(newerFileWarning(file)); }
+    bool keepLoading() override { return ++questions != stopAtQuestion; }
+    // How often the load asked whether to go on, and at which question it is told to stop (0: never).
+    int questions = 0;
+    int stopAtQuestion = 0;
 
     bool noted(const std::optional<LoadFailure>& failure) {
         lastFailure = failure;
@@ -874,6 +878,38 @@ TEST_F(DatabaseFile, LoadStopsWhenMemoryRunsLowAndReportsProgressTenPointsApart)
     EXPECT_FALSE(loadBytes(starved, bytes));
     EXPECT_EQ(messages, std::vector<std::string>{"Out of Memory"});
     EXPECT_EQ(starved.fileCount(), 1u);
+}
+
+// Stopped by its observer, a load ends between two records: what it read stays whole.
+TEST_F(DatabaseFile, ObserverStopsTheLoadBetweenRecords) {
+    XrefDatabase db;
+    fillScanned(db, 200, 50);
+    std::string bytes = saved(db);
+    XrefDatabase whole;
+    ASSERT_TRUE(loadBytes(whole, bytes));
+    const int asked = questions;
+    ASSERT_GE(asked, 3); // at least once in the files and once in the identifiers
+
+    for (int stopAt : {1, asked}) {
+        SCOPED_TRACE(stopAt);
+        questions = 0;
+        stopAtQuestion = stopAt;
+        messages.clear();
+        XrefDatabase part;
+        EXPECT_FALSE(loadBytes(part, bytes));
+        ASSERT_TRUE(lastFailure);
+        EXPECT_EQ(lastFailure->fault, LoadFault::stopped);
+        if (stopAt == 1) {
+            EXPECT_EQ(part.fileCount(), 0u);
+        } else {
+            EXPECT_EQ(part.fileCount(), whole.fileCount());
+            ASSERT_GT(part.identifierCount(), 0u);
+            ASSERT_LT(part.identifierCount(), whole.identifierCount());
+            // Every identifier read has all its references.
+            for (std::uint32_t i = 0; i < part.identifierCount(); ++i)
+                EXPECT_EQ(part.entry(i)->occurrences.getCount(), whole.entry(i)->occurrences.getCount());
+        }
+    }
 }
 
 } // namespace

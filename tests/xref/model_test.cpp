@@ -122,8 +122,9 @@ TEST(Model, ALargeScanKeepsEveryIdentifierOnce) {
 }
 
 TEST(Model, ATreeSizedSetOfNamesIsOrderedByEveryByte) {
-    // Enough names to be sorted in two halves, most alike in their first eight or sixteen bytes, and
-    // differing just before, at and after those places, also in bytes above 127.
+    // Enough names to be put in order in many runs, most alike in their first eight or sixteen bytes, and
+    // differing just before, at and after those places, also in bytes above 127. A reader halfway sees the
+    // first half in order; the second half then goes in among them.
     Scanning s;
     std::vector<std::string> expected;
     const std::vector<std::string> stems = {"",
@@ -139,12 +140,20 @@ TEST(Model, ATreeSizedSetOfNamesIsOrderedByEveryByte) {
         for (int i = 0; i < 30000; ++i)
             expected.push_back(stem + std::to_string(i * 7919 % 30011));
     std::shuffle(expected.begin(), expected.end(), std::mt19937(11));
-    for (const auto& name : expected)
-        s.db.addOccurrence(name, 0);
+    auto inOrder = [](std::vector<std::string> list) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        return list;
+    };
+    const std::size_t half = expected.size() / 2;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i == half) {
+            EXPECT_EQ(names(s.db), inOrder({expected.begin(), expected.begin() + half}));
+        }
+        s.db.addOccurrence(expected[i], 0);
+    }
     s.db.commitAll();
-    std::sort(expected.begin(), expected.end());
-    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-    EXPECT_EQ(names(s.db), expected);
+    EXPECT_EQ(names(s.db), inOrder(expected));
 }
 
 TEST(Model, ReferencePacksFileIndexHighAndLineLow) {

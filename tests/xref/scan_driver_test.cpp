@@ -20,12 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every call of the observer as "line/tokens/references ".
+// The counts of every newline delivery of the files the observer heard of, as "line/tokens/references ".
 struct CountsLog : ScanObserver {
     std::string calls;
-    void lineScanned(const ScanCounts& file, const XrefDatabase&) override {
-        calls += std::to_string(file.line) + "/" + std::to_string(file.tokens) + "/" +
-                 std::to_string(file.references) + " ";
+    bool fileDone(const ScannedFile& file) override {
+        file.forEachNewLine([&](const ScanCounts& counts) {
+            calls += std::to_string(counts.line) + "/" + std::to_string(counts.tokens) + "/" +
+                     std::to_string(counts.references) + " ";
+        });
+        return true;
     }
 };
 
@@ -220,5 +223,46 @@ TEST_F(ScanDriver, FilesReadAheadGiveTheSameDatabaseAsFilesInTurn) {
         }
         EXPECT_EQ(ahead.totalLines, database.totalLines);
         EXPECT_EQ(ahead.totalReferences, database.totalReferences);
+    }
+}
+
+// What the observer hears of each file, and where it stops the scan: the files done before stay whole,
+// nothing of the files read ahead is registered, and the rest is as if only those files had been named.
+TEST_F(ScanDriver, ObserverHearsEveryFileInOrderAndMayStopBetweenThem) {
+    std::vector<std::string> names = {write("a.c", "alpha beta\nalpha\n"), (dir / "none.c").string(),
+                                      write("b.c", "beta gamma\n")};
+    for (int i = 0; i < 30; ++i)
+        names.push_back(write("c" + std::to_string(i) + ".c", "delta" + std::to_string(i) + "\n"));
+
+    struct Heard : ScanObserver {
+        std::vector<std::string> files;
+        std::size_t stopAfter = SIZE_MAX;
+        bool fileDone(const ScannedFile& file) override {
+            std::string text = std::to_string(file.position) + " " + fs::path(file.name).filename().string();
+            if (file.failure) text += " failed";
+            text += " " + std::to_string(file.counts.line) + "/" + std::to_string(file.counts.tokens) + "/" +
+                    std::to_string(file.counts.references) + " after " + std::to_string(file.before.lines) + "/" +
+                    std::to_string(file.before.identifiers) + "/" + std::to_string(file.before.references);
+            files.push_back(text);
+            return file.position != stopAfter;
+        }
+    };
+    for (unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        Heard heard;
+        heard.stopAfter = 2;
+        XrefDatabase stopped;
+        auto failures = scanSourceFiles(stopped, names, threads, {&heard, &memory});
+        EXPECT_EQ(heard.files, (std::vector<std::string>{"0 a.c 2/2/3 after 0/0/0", "1 none.c failed 0/0/0 after 2/2/3",
+                                                         "2 b.c 1/1/2 after 2/2/3"}));
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].message, "Unable to open input file " + names[1] + "\n");
+
+        XrefDatabase named;
+        scanSourceFiles(named, {names[0], names[1], names[2]}, 1, {nullptr, &memory});
+        EXPECT_EQ(stopped.fileCount(), 3u);
+        EXPECT_EQ(identifiersOf(stopped), identifiersOf(named));
+        EXPECT_EQ(stopped.totalLines, named.totalLines);
+        EXPECT_EQ(stopped.totalReferences, named.totalReferences);
     }
 }
