@@ -25,8 +25,9 @@ public:
     ~XrefApp() override;
 
     void handleEvent(TEvent& event) override;
-    // A terminal resize lays the program out again like a mode change; the top-line views follow it.
-    void getEvent(TEvent& event) override;
+    // A new screen size (terminal resize or VGA mode) lays the program out again; the top-line views
+    // follow it.
+    void changeBounds(const TRect& bounds) override;
     void idle() override;
     void outOfMemory() override;
 
@@ -90,7 +91,8 @@ protected:
     void exitOutRef(BrowserWindow& window) override;
 
 private:
-    // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn.
+    // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn;
+    // on a narrow screen both give way to the menu and the status items.
     void placeTopLineViews();
 
     os::FreeMemoryGauge memory_;

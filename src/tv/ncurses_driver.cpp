@@ -193,6 +193,8 @@ void NcursesDriver::flush(const TScreenBuffer& screen) {
     if (!(sz == shownSize)) {
         shown.assign(static_cast<size_t>(sz.x * sz.y), TScreenCell{0xFFFFFFFF, 0});
         shownSize = sz;
+        // Rows and columns the new size leaves out (25 rows on a taller terminal) must not keep old cells.
+        erase();
         clearok(curscr, TRUE);
     }
     for (int y = 0; y < sz.y && y < LINES; ++y) {

@@ -69,7 +69,16 @@ void TView::changeBounds(const TRect& bounds) {
 }
 
 void TView::calcBounds(TRect& bounds, TPoint delta) {
-    bounds = getBounds();
+    bounds = followOwnerGrowth(getBounds(), delta);
+    // Only the lower limits: a view that an owner's shrinking would have to cut keeps its size instead (it is
+    // clipped), so it is whole again when the owner grows back.
+    TPoint minLim, maxLim;
+    sizeLimits(minLim, maxLim);
+    bounds.b.x = bounds.a.x + std::max(bounds.b.x - bounds.a.x, minLim.x);
+    bounds.b.y = bounds.a.y + std::max(bounds.b.y - bounds.a.y, minLim.y);
+}
+
+TRect TView::followOwnerGrowth(TRect bounds, TPoint delta) const {
     auto growEdge = [this](int& edge, int s, int d) {
         if ((growMode & gfGrowRel) && s != d)
             edge = (edge * s + ((s - d) >> 1)) / (s - d);
@@ -80,10 +89,15 @@ void TView::calcBounds(TRect& bounds, TPoint delta) {
     if (growMode & gfGrowHiX) growEdge(bounds.b.x, owner->size.x, delta.x);
     if (growMode & gfGrowLoY) growEdge(bounds.a.y, owner->size.y, delta.y);
     if (growMode & gfGrowHiY) growEdge(bounds.b.y, owner->size.y, delta.y);
+    return bounds;
+}
+
+TRect TView::withinSizeLimits(TRect bounds) {
     TPoint minLim, maxLim;
     sizeLimits(minLim, maxLim);
     bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
     bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
+    return bounds;
 }
 
 void TView::sizeLimits(TPoint& min, TPoint& max) {
@@ -92,10 +106,7 @@ void TView::sizeLimits(TPoint& min, TPoint& max) {
 }
 
 void TView::locate(TRect& bounds) {
-    TPoint minLim, maxLim;
-    sizeLimits(minLim, maxLim);
-    bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
-    bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
+    bounds = withinSizeLimits(bounds);
     TRect before = shadowedBounds();
     if (bounds == getBounds()) return;
     changeBounds(bounds);
