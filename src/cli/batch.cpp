@@ -28,7 +28,8 @@ constexpr const char* usageText =
     "A SOURCE may be a file, a wildcard pattern, or a directory, which stands for every C and C++\n"
     "source below it; --files-from LIST reads source names one per line from LIST (- for standard input).\n"
     "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs;\n"
-    "its exit code is 0 when NAME was found and 1 when it was not.\n";
+    "its exit code is 0 when NAME was found and 1 when it was not.\n"
+    "The browser needs a terminal type (TERM) that can move the cursor; without one it exits with 2.\n";
 
 // A message as standard error shows it: the character 3 that centres a line in a message box is dropped,
 // and the text ends its line.
