@@ -289,8 +289,12 @@ bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cel
                 int bottom = top + v->size.y;
                 int left = v->origin.x;
                 int right = left + v->size.x;
-                if (y >= top && y < bottom && right > a && left < b)
-                    return pass(v, a, std::min(left, b), shaded) | pass(v, std::max(right, a), b, shaded);
+                if (y >= top && y < bottom && right > a && left < b) {
+                    // Both sides are passed on, whatever the first answers.
+                    bool leftReaches = pass(v, a, std::min(left, b), shaded);
+                    bool rightReaches = pass(v, std::max(right, a), b, shaded);
+                    return leftReaches || rightReaches;
+                }
                 int shadeA = 0;
                 int shadeB = 0;
                 if (v->state & sfShadow) {
@@ -302,10 +306,12 @@ bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cel
                         shadeB = right + shadowSize.x;
                     }
                 }
-                if (shadeB > a && shadeA < b && shadeA < shadeB)
-                    return pass(v->next, a, std::min(shadeA, b), shaded) |
-                           pass(v->next, std::max(shadeA, a), std::min(shadeB, b), true) |
-                           pass(v->next, std::max(shadeB, a), b, shaded);
+                if (shadeB > a && shadeA < b && shadeA < shadeB) {
+                    bool beforeShadow = pass(v->next, a, std::min(shadeA, b), shaded);
+                    bool inShadow = pass(v->next, std::max(shadeA, a), std::min(shadeB, b), true);
+                    bool afterShadow = pass(v->next, std::max(shadeB, a), b, shaded);
+                    return beforeShadow || inShadow || afterShadow;
+                }
             }
             return self->owner->reachScreen(a, b, y, cells, cellsX, shaded);
         }
