@@ -480,10 +480,12 @@ protected:
 
 class StreamSource : public ByteSource {
 public:
-    StreamSource(std::istream& in, std::size_t bufferSize) : in(in), buffer(bufferSize) {
+    StreamSource(std::istream& in, std::size_t bufferSize) : in(in) {
         in.seekg(0, std::ios::end);
         std::streamoff size = in.tellg();
         total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        // A small database needs no more room than it has bytes.
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, total)));
         begin = cur = end = buffer.data();
     }
 
