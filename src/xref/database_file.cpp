@@ -579,7 +579,11 @@ bool readLineStarts(ByteSource& in, bool wide, std::vector<std::uint32_t>& value
     for (auto& v : values) {
         std::uint64_t code;
         if (!in.varint(code)) return false;
-        previous += unzigzag(code);
+        // The previous offset fits 32 bits, so a step beyond 32 bits cannot lead to one that does; it is
+        // refused before the sum could overflow.
+        std::int64_t step = unzigzag(code);
+        if (step > std::int64_t{UINT32_MAX} || step < -std::int64_t{UINT32_MAX}) return false;
+        previous += step;
         if (!fitsUnsigned32(previous)) return false;
         v = static_cast<std::uint32_t>(previous);
     }
