@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-# Seconds each fuzz harness runs: make fuzz FUZZ_SECONDS=600
+# Seconds each fuzz harness runs, and which run (all when empty): make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 60
+FUZZ_HARNESSES ?=
 
 PREFIX ?= /usr/local
 
@@ -37,7 +38,7 @@ bench: deps
 
 fuzz: deps
 	bash scripts/install-deps.sh fuzz
-	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever was kept is usable: names in strictly ascending order, every reference pointing at a file.
     const auto identifiers = db.identifiers();
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        require(i == 0 || std::string_view(identifiers[i - 1]->name) < std::string_view(identifiers[i]->name));
+        require(i == 0 ||
+                std::string_view(identifiers[i - 1]->name) < std::string_view(identifiers[i]->name));
         std::uint32_t index = 0;
         require(db.search(identifiers[i]->name, index) && index == i);
         for (Reference r : identifiers[i]->occurrences.values())
@@ -115,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(bytes);
     auto streamFailure = readDatabase(streamed, in);
     require(failure.has_value() == streamFailure.has_value());
-    require(!failure || (failure->fault == streamFailure->fault && failure->message == streamFailure->message));
+    require(!failure ||
+            (failure->fault == streamFailure->fault && failure->message == streamFailure->message));
     require(describe(db) == describe(streamed));
 
     // The lookup of the bytes as they are: a name the input holds, and one it does not.

@@ -3,12 +3,14 @@
 # given number of seconds, one after another. The corpus of each harness stays in BUILD/fuzz/corpus and
 # grows from run to run; inputs that fail land in BUILD/fuzz/artifacts. Prints executions, coverage and
 # findings per harness; exits 1 when a harness found a failing input.
-# Usage: tests/fuzz/run.sh BUILD SECONDS
+# Usage: tests/fuzz/run.sh BUILD SECONDS [HARNESS...]   (all four when none is named)
 set -euo pipefail
-build=${1:?usage: run.sh BUILD SECONDS}
-seconds=${2:?usage: run.sh BUILD SECONDS}
+build=${1:?usage: run.sh BUILD SECONDS [HARNESS...]}
+seconds=${2:?usage: run.sh BUILD SECONDS [HARNESS...]}
+shift 2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-harnesses=(database_compact_fuzz database_wide_fuzz scanner_fuzz key_decoder_fuzz)
+all=(database_compact_fuzz database_wide_fuzz scanner_fuzz key_decoder_fuzz)
+harnesses=("${@:-${all[@]}}")
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DBREVANT_TESTS=OFF -DBREVANT_FUZZ=ON > /dev/null
@@ -16,7 +18,7 @@ cmake --build "$build" -j "$(nproc)" --target brevant "${harnesses[@]}"
 
 fuzz=$(cd "$build" && pwd)/fuzz
 rm -rf "$fuzz/seeds"
-for h in "${harnesses[@]}"; do mkdir -p "$fuzz/seeds/$h" "$fuzz/corpus/$h" "$fuzz/artifacts/$h" "$fuzz/logs"; done
+for h in "${all[@]}"; do mkdir -p "$fuzz/seeds/$h" "$fuzz/corpus/$h" "$fuzz/artifacts/$h" "$fuzz/logs"; done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fixtures=$(find "$root/tests/fixtures" -type f 2>/dev/null || true)
@@ -70,12 +72,12 @@ for h in "${harnesses[@]}"; do
     status=0
     "$build/$h" "${options[@]}" "$fuzz/corpus/$h" "$fuzz/seeds/$h" > "$fuzz/logs/$h.log" 2>&1 || status=$?
     last=$(grep -E '^#[0-9]+' "$fuzz/logs/$h.log" | tail -1)
-    field() { sed -nE "s/.* $1: ([0-9]+).*/\1/p" <<< "$last"; }
-    stat() { sed -nE "s/^stat::$1: *([0-9]+).*/\1/p" "$fuzz/logs/$h.log"; }
+    statusField() { sed -nE "s/.* $1: ([0-9]+).*/\1/p" <<< "$last"; }
+    finalStat() { sed -nE "s/^stat::$1: *([0-9]+).*/\1/p" "$fuzz/logs/$h.log"; }
     findings=$(find "$fuzz/artifacts/$h" -type f | wc -l)
     [[ $status -ne 0 || $findings -ne 0 ]] && found=1
-    printf '%-22s %12s %10s %8s %8s %8s %s\n' "$h" "$(stat number_of_executed_units)" \
-        "$(stat average_exec_per_sec)" "$(field cov)" "$(field ft)" "$(ls "$fuzz/corpus/$h" | wc -l)" \
+    printf '%-22s %12s %10s %8s %8s %8s %s\n' "$h" "$(finalStat number_of_executed_units)" \
+        "$(finalStat average_exec_per_sec)" "$(statusField cov)" "$(statusField ft)" "$(ls "$fuzz/corpus/$h" | wc -l)" \
         "$findings$([[ $status -ne 0 ]] && echo " (exit $status, see $fuzz/logs/$h.log)")" >> "$summary"
 done
 cat "$summary"

@@ -2,7 +2,7 @@
 // hold the scanner to.
 #pragma once
 
-#include "scanner_recorder.h"
+#include "scan/source_scanner.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,10 +13,10 @@
 
 // The matcher as the token rules describe it, one character at a time with a state stack and a pushback
 // stack that keeps each byte's offset, on the same tables. The scanner's short cuts must agree with it
-// call for call.
-class ReferenceScanner {
+// call for call. It reports to any sink of the scanner (see scan/source_scanner.h).
+template <class Sink> class ReferenceScanner {
 public:
-    ReferenceScanner(std::string_view input, ScannerRecorder& out) : input_(input), out_(out) {}
+    ReferenceScanner(std::string_view input, Sink& out) : input_(input), out_(out) {}
 
     std::uint32_t scan() {
         std::string text;
@@ -84,7 +84,7 @@ private:
     }
 
     std::string_view input_;
-    ScannerRecorder& out_;
+    Sink& out_;
     std::size_t read_ = 0;
     std::vector<Byte> pushback_;
     std::uint32_t currentLine_ = 0;
