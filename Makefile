@@ -2,10 +2,14 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz harness runs, and which run (all when empty): make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 60
+FUZZ_HARNESSES ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: deps build run test bench install clean
+.PHONY: deps build run test bench fuzz install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -32,5 +36,9 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	bash bench/run.sh $(BUILD)
 
+fuzz: deps
+	bash scripts/install-deps.sh fuzz
+	bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_HARNESSES)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

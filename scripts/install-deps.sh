@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs with apt-get only the Debian packages that are missing.
-# Usage: install-deps.sh [bench]   ("bench" adds the tools the benchmark compares with)
+# Usage: install-deps.sh [bench | fuzz]   ("bench" adds the tools the benchmark compares with, "fuzz"
+# clang with its libFuzzer runtime)
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev man-db groff-base mandoc bsdextrautils)
 if [ "${1:-}" = bench ]; then
     packages+=(time hyperfine cscope global universal-ctags linux-source xz-utils)
+elif [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

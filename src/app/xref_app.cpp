@@ -10,6 +10,7 @@
 #include "tv/screen.h"
 #include "tv/statusline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,12 @@ public:
         TDrawBuffer b;
         b.moveChar(0, ' ', mapColor(topLineTextColor), size.x);
         writeLine(0, 0, size.x, 1, b);
-        writeStr(bannerColumn, 0, bannerText, color);
+        writeBanner();
+    }
+    // The banner is shown whole or not at all: a narrow screen leaves no room for it.
+    void writeBanner() {
+        if (bannerColumn + static_cast<int>(bannerText.size()) <= size.x)
+            writeStr(bannerColumn, 0, bannerText, color);
     }
     // The colour index of the last drawBanner, which later redraws keep.
     std::uint8_t color = bannerColor;
@@ -49,12 +55,14 @@ public:
 } // namespace
 
 XrefApp::XrefApp() : TProgInit(&XrefApp::initStatusLine, &XrefApp::initMenuBar, &TProgram::initDeskTop) {
-    TRect r = getExtent();
-    heapView = new HeapView(TRect(r.b.x - heapViewWidth, r.b.y - 1, r.b.x, r.b.y), memory_);
+    lock();
+    heapView = new HeapView(TRect(), memory_);
     insert(heapView);
     heapView->update();
-    bannerView = new BannerView(TRect(r.b.x - bannerViewWidth, 0, r.b.x, 1));
+    bannerView = new BannerView(TRect());
     insert(bannerView);
+    placeTopLineViews();
+    unlock();
 }
 
 XrefApp::~XrefApp() {
@@ -135,10 +143,11 @@ void XrefApp::handleEvent(TEvent& event) {
     clearEvent(event);
 }
 
-void XrefApp::getEvent(TEvent& event) {
-    TPoint before = size;
-    TApplication::getEvent(event);
-    if (size != before) placeTopLineViews();
+void XrefApp::changeBounds(const TRect& bounds) {
+    lock();
+    TApplication::changeBounds(bounds);
+    placeTopLineViews();
+    unlock();
 }
 
 void XrefApp::idle() {
@@ -211,22 +220,29 @@ void XrefApp::showAbout() {
 }
 
 void XrefApp::toggleVideoMode() {
+    // The new layout places heapView and redraws the banner (changeBounds).
     TEventQueue::suspend();
     setScreenMode(TScreen::screenMode ^ smFont8x8);
     TEventQueue::resume();
-    placeTopLineViews();
 }
 
 void XrefApp::placeTopLineViews() {
     TRect r = getExtent();
-    heapView->moveTo(r.b.x - heapViewWidth, r.b.y - 1);
-    bannerView->moveTo(r.b.x - bannerViewWidth, 0);
+    // The menu and the status items stay readable on a narrow screen: the banner line starts after the
+    // menu, and the memory figure gives way where it would cover a status item.
+    int menuEnd = menuBar ? menuBar->itemsEnd() : 0;
+    int bannerLeft = std::min(r.b.x, std::max(r.b.x - bannerViewWidth, menuEnd));
+    bannerView->changeBounds(TRect(bannerLeft, 0, r.b.x, 1));
+    int heapLeft = r.b.x - heapViewWidth;
+    if (statusLine && heapLeft < statusLine->itemsEnd()) heapLeft = r.b.x;
+    heapView->changeBounds(TRect(heapLeft, r.b.y - 1, r.b.x, r.b.y));
     drawBanner(bannerColor);
 }
 
 void XrefApp::drawBanner(std::uint8_t color) {
-    static_cast<BannerView*>(bannerView)->color = color;
-    bannerView->writeStr(bannerColumn, 0, bannerText, color);
+    auto* banner = static_cast<BannerView*>(bannerView);
+    banner->color = color;
+    banner->writeBanner();
 }
 
 void XrefApp::writeTopLineText(std::string_view text) {

@@ -26,8 +26,9 @@ public:
     ~XrefApp() override;
 
     void handleEvent(TEvent& event) override;
-    // A terminal resize lays the program out again like a mode change; the top-line views follow it.
-    void getEvent(TEvent& event) override;
+    // A new screen size (terminal resize or VGA mode) lays the program out again; the top-line views
+    // follow it.
+    void changeBounds(const TRect& bounds) override;
     void idle() override;
     void outOfMemory() override;
 
@@ -102,7 +103,8 @@ protected:
     void exitOutRef(BrowserWindow& window) override;
 
 private:
-    // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn.
+    // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn;
+    // on a narrow screen both give way to the menu and the status items.
     void placeTopLineViews();
     // Has every window tell of damage that reading its database in place found since the last time.
     void reportLateDamage();

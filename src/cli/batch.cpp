@@ -46,6 +46,7 @@ constexpr const char* usageText =
     "--save writes nothing when no source could be scanned, and does not replace an existing file that\n"
     "is not a database. A DATABASE may be read from a pipe (-x /dev/stdin). In the browser, Save and\n"
     "Save As ask before they replace a file other than the window's own database.\n"
+    "The browser needs a terminal type (TERM) that can move the cursor; without one it exits with 2.\n"
     "\n"
     "Exit codes: 0 success, 1 out of memory (or NAME not found, or no name matched), 2 a failure: a\n"
     "source, directory, list or database that could not be read or written, or standard output that\n"

@@ -61,10 +61,8 @@ void TFrame::draw() {
         b.moveChar(3, closeIcon, iconAttr, 1);
     }
     if (active && w && (flags & wfZoom) && size.x >= 12) {
-        TPoint minSize, maxSize;
-        w->sizeLimits(minSize, maxSize);
         b.moveStr(size.x - 5, "[ ]", frameAttr);
-        b.moveChar(size.x - 4, w->size == maxSize ? unzoomIcon : zoomIcon, iconAttr, 1);
+        b.moveChar(size.x - 4, w->isZoomed() ? unzoomIcon : zoomIcon, iconAttr, 1);
         right = size.x - 6;
     }
     if (w && w->number != wnNoNumber && w->number < 10 && right > 2) {

@@ -448,6 +448,11 @@ TRect TMenuBar::getItemRect(TMenuItem* item) const {
     return TRect(0, 0, 0, 0);
 }
 
+int TMenuBar::itemsEnd() const {
+    TMenuItem* last = menu && menu->items ? lastItem(menu->items) : nullptr;
+    return last ? getItemRect(last).b.x : 0;
+}
+
 void TMenuBar::draw() {
     TAttrPair normal = getColor(0x0301);
     TAttrPair disabled = getColor(0x0202);

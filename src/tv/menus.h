@@ -114,6 +114,8 @@ public:
     ~TMenuBar() override;
     void draw() override;
     TRect getItemRect(TMenuItem* item) const override;
+    // The column after the last item: what the bar needs to show every item.
+    int itemsEnd() const;
 };
 
 class TMenuBox : public TMenuView {

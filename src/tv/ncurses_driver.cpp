@@ -5,6 +5,7 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 #include <clocale>
 #include <csignal>
@@ -93,6 +94,12 @@ uint64_t nowMs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
 
+// True when the terminal type of the current screen can place the cursor anywhere.
+bool canAddressCursor() {
+    const char* cup = tigetstr("cup");
+    return cup && cup != reinterpret_cast<const char*>(-1) && *cup;
+}
+
 // CGA colour numbers to curses colour numbers.
 constexpr short cgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -119,11 +126,20 @@ NcursesDriver::NcursesDriver() {
     termiosSaved = tcgetattr(ttyFd, &savedTermios) == 0;
     ttyFile = fdopen(::dup(ttyFd), "r+");
     activeScreen = ttyFile ? newterm(nullptr, ttyFile, ttyFile) : nullptr;
+    const char* refusal = "cannot use the terminal: is TERM set to a known terminal type?";
+    if (activeScreen && !canAddressCursor()) {
+        // A terminal that cannot move its cursor (TERM=dumb) would get every row on its last line.
+        endwin();
+        delscreen(activeScreen);
+        activeScreen = nullptr;
+        refusal = "cannot use the terminal: its type (TERM) cannot move the cursor; a full-screen terminal "
+                  "type such as xterm-256color is needed";
+    }
     if (!activeScreen) {
         if (ttyFile) fclose(ttyFile);
         ttyFile = nullptr;
         ::close(ttyFd);
-        throw std::runtime_error("cannot use the terminal: is TERM set to a known terminal type?");
+        throw std::runtime_error(refusal);
     }
     set_term(activeScreen);
     restoreFd = ttyFd;
@@ -193,6 +209,8 @@ void NcursesDriver::flush(const TScreenBuffer& screen) {
     if (!(sz == shownSize)) {
         shown.assign(static_cast<size_t>(sz.x * sz.y), TScreenCell{0xFFFFFFFF, 0});
         shownSize = sz;
+        // Rows and columns the new size leaves out (25 rows on a taller terminal) must not keep old cells.
+        erase();
         clearok(curscr, TRUE);
     }
     for (int y = 0; y < sz.y && y < LINES; ++y) {

@@ -1,6 +1,7 @@
 // The program: screen set-up, the event loop, window keys, palettes, screen modes and the memory reserve.
 #include "tv/program.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -94,6 +95,10 @@ TProgram::TProgram()
     if ((statusLine = (createStatusLine ? createStatusLine : &TProgram::initStatusLine)(r)))
         insert(statusLine);
     if ((menuBar = (createMenuBar ? createMenuBar : &TProgram::initMenuBar)(r))) insert(menuBar);
+    if (deskTop) {
+        deskTopLeadingMargin = deskTop->origin;
+        deskTopTrailingMargin = size - (deskTop->origin + deskTop->size);
+    }
     drawView();
 }
 
@@ -268,6 +273,19 @@ void TProgram::setScreenMode(uint16_t mode) {
     TRect r(0, 0, TScreen::buffer.width(), TScreen::buffer.height());
     changeBounds(r);
     drawView();
+}
+
+void TProgram::changeBounds(const TRect& bounds) {
+    lock();
+    TGroup::changeBounds(bounds);
+    // Growth by delta cannot bring back rows that a one-row screen clamped away.
+    if (deskTop) {
+        TPoint a = deskTopLeadingMargin;
+        TPoint b{std::max(a.x, size.x - deskTopTrailingMargin.x),
+                 std::max(a.y, size.y - deskTopTrailingMargin.y)};
+        if (!(deskTop->getBounds() == TRect(a, b))) deskTop->changeBounds(TRect(a, b));
+    }
+    unlock();
 }
 
 void TProgram::run() {

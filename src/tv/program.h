@@ -52,6 +52,9 @@ public:
     void getEvent(TEvent& event) override;
     void putEvent(TEvent& event) override;
     TPalette& getPalette() const override;
+    // Lays the program out on a new screen size; the desktop keeps the margins it was created with (the
+    // rows of the menu bar and the status line), also after a screen too small to hold it.
+    void changeBounds(const TRect& bounds) override;
     void handleEvent(TEvent& event) override;
     // Called whenever the event loop finds no event waiting.
     virtual void idle();
@@ -87,6 +90,9 @@ protected:
 
 private:
     TEvent pending;
+    // The desktop's distance from the top-left and bottom-right corners.
+    TPoint deskTopLeadingMargin;
+    TPoint deskTopTrailingMargin;
 };
 
 // A program-wide pointer to the running program, desktop, menu bar and status line.

@@ -98,6 +98,13 @@ void TStatusLine::drawSelect(TStatusItem* selected) {
     writeLine(0, 0, size.x, 1, b);
 }
 
+int TStatusLine::itemsEnd() const {
+    int x = 0;
+    for (TStatusItem* i = items; i; i = i->next)
+        if (!i->text.empty()) x += cstrlen(i->text) + 2;
+    return x;
+}
+
 TStatusItem* TStatusLine::itemMouseIsIn(TPoint mouse) const {
     if (mouse.y != 0) return nullptr;
     int x = 0;

@@ -50,6 +50,8 @@ public:
     virtual std::string hint(uint16_t aHelpCtx);
     // Follows the help context of the view that has the focus.
     void update();
+    // The column after the last item shown: what the line needs to show every item.
+    int itemsEnd() const;
 
     TStatusItem* items = nullptr;
     TStatusDef* defs;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <locale.h>
 #include <utility>
+#include <wchar.h>
 
 namespace {
 
@@ -58,21 +60,15 @@ int sequenceLength(unsigned char b) {
     return 0;
 }
 
-// Characters that do not fill exactly one cell: combining marks, invisible format controls and the wide
-// East Asian and emoji blocks. Kept as a table rather than wcwidth so the screen does not depend on the
-// locale.
-bool isSingleWidth(char32_t cp) {
-    static constexpr std::pair<char32_t, char32_t> notSingle[] = {
-        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},   {0x0610, 0x061A},   {0x064B, 0x065F},
-        {0x1100, 0x115F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},   {0x200B, 0x200F},   {0x2028, 0x202E},
-        {0x2060, 0x206F}, {0x20D0, 0x20FF}, {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-        {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3},   {0xE000, 0xF8FF},   {0xF900, 0xFAFF},
-        {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFE30, 0xFE4F},   {0xFEFF, 0xFEFF},   {0xFF00, 0xFF60},
-        {0xFFE0, 0xFFE6}, {0xFFF9, 0xFFFB}, {0x1F000, 0x1FAFF}, {0x20000, 0x3FFFD}, {0xE0000, 0x10FFFF},
-    };
-    for (const auto& [lo, hi] : notSingle)
-        if (cp >= lo && cp <= hi) return false;
-    return true;
+// The columns a terminal gives a character, from the C library under a UTF-8 character type of its own,
+// so the answer does not depend on the program's locale; -1 when the library knows no width for it.
+int terminalColumns(char32_t cp) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (!utf8) return -1;
+    locale_t previous = uselocale(utf8);
+    int columns = wcwidth(static_cast<wchar_t>(cp));
+    uselocale(previous);
+    return columns;
 }
 
 } // namespace
@@ -100,7 +96,7 @@ char32_t cellToUnicode(TCellChar ch) {
     // C1 controls, surrogates, out-of-range values and characters wider or narrower than one cell
     // would break the terminal or the grid.
     if (cp < 0xA0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return isSingleWidth(cp) ? cp : 0xFFFD;
+    return terminalColumns(cp) == 1 ? cp : 0xFFFD;
 }
 
 TCellChar nextCellChar(std::string_view s, size_t& pos) {

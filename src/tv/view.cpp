@@ -69,7 +69,16 @@ void TView::changeBounds(const TRect& bounds) {
 }
 
 void TView::calcBounds(TRect& bounds, TPoint delta) {
-    bounds = getBounds();
+    bounds = followOwnerGrowth(getBounds(), delta);
+    // Only the lower limits: a view that an owner's shrinking would have to cut keeps its size instead (it is
+    // clipped), so it is whole again when the owner grows back.
+    TPoint minLim, maxLim;
+    sizeLimits(minLim, maxLim);
+    bounds.b.x = bounds.a.x + std::max(bounds.b.x - bounds.a.x, minLim.x);
+    bounds.b.y = bounds.a.y + std::max(bounds.b.y - bounds.a.y, minLim.y);
+}
+
+TRect TView::followOwnerGrowth(TRect bounds, TPoint delta) const {
     auto growEdge = [this](int& edge, int s, int d) {
         if ((growMode & gfGrowRel) && s != d)
             edge = (edge * s + ((s - d) >> 1)) / (s - d);
@@ -80,10 +89,15 @@ void TView::calcBounds(TRect& bounds, TPoint delta) {
     if (growMode & gfGrowHiX) growEdge(bounds.b.x, owner->size.x, delta.x);
     if (growMode & gfGrowLoY) growEdge(bounds.a.y, owner->size.y, delta.y);
     if (growMode & gfGrowHiY) growEdge(bounds.b.y, owner->size.y, delta.y);
+    return bounds;
+}
+
+TRect TView::withinSizeLimits(TRect bounds) {
     TPoint minLim, maxLim;
     sizeLimits(minLim, maxLim);
     bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
     bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
+    return bounds;
 }
 
 void TView::sizeLimits(TPoint& min, TPoint& max) {
@@ -92,10 +106,7 @@ void TView::sizeLimits(TPoint& min, TPoint& max) {
 }
 
 void TView::locate(TRect& bounds) {
-    TPoint minLim, maxLim;
-    sizeLimits(minLim, maxLim);
-    bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
-    bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
+    bounds = withinSizeLimits(bounds);
     TRect before = shadowedBounds();
     if (bounds == getBounds()) return;
     changeBounds(bounds);
@@ -278,8 +289,12 @@ bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cel
                 int bottom = top + v->size.y;
                 int left = v->origin.x;
                 int right = left + v->size.x;
-                if (y >= top && y < bottom && right > a && left < b)
-                    return pass(v, a, std::min(left, b), shaded) | pass(v, std::max(right, a), b, shaded);
+                if (y >= top && y < bottom && right > a && left < b) {
+                    // Both sides are passed on, whatever the first answers.
+                    bool leftReaches = pass(v, a, std::min(left, b), shaded);
+                    bool rightReaches = pass(v, std::max(right, a), b, shaded);
+                    return leftReaches || rightReaches;
+                }
                 int shadeA = 0;
                 int shadeB = 0;
                 if (v->state & sfShadow) {
@@ -291,10 +306,12 @@ bool TView::reachScreen(int x1, int x2, int y, const TScreenCell* cells, int cel
                         shadeB = right + shadowSize.x;
                     }
                 }
-                if (shadeB > a && shadeA < b && shadeA < shadeB)
-                    return pass(v->next, a, std::min(shadeA, b), shaded) |
-                           pass(v->next, std::max(shadeA, a), std::min(shadeB, b), true) |
-                           pass(v->next, std::max(shadeB, a), b, shaded);
+                if (shadeB > a && shadeA < b && shadeA < shadeB) {
+                    bool beforeShadow = pass(v->next, a, std::min(shadeA, b), shaded);
+                    bool inShadow = pass(v->next, std::max(shadeA, a), std::min(shadeB, b), true);
+                    bool afterShadow = pass(v->next, std::max(shadeB, a), b, shaded);
+                    return beforeShadow || inShadow || afterShadow;
+                }
             }
             return self->owner->reachScreen(a, b, y, cells, cellsX, shaded);
         }

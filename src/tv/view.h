@@ -53,9 +53,11 @@ public:
     TRect getClipRect() const;
     void setBounds(const TRect& bounds);
     virtual void changeBounds(const TRect& bounds);
-    // New bounds after the owner's size changed by delta, following growMode.
+    // New bounds after the owner's size changed by delta, following growMode; never below the minimum size.
     virtual void calcBounds(TRect& bounds, TPoint delta);
     virtual void sizeLimits(TPoint& min, TPoint& max);
+    // bounds with their size brought within sizeLimits.
+    TRect withinSizeLimits(TRect bounds);
     // Moves and sizes to bounds within the size limits.
     void locate(TRect& bounds);
     void moveTo(int x, int y);
@@ -160,6 +162,8 @@ protected:
     void writeCells(int x, int y, int count, const TScreenCell* cells);
     friend class TGroup;
 
+    // bounds moved and sized as growMode asks when the owner (already at its new size) grew by delta.
+    TRect followOwnerGrowth(TRect bounds, TPoint delta) const;
     // The view's bounds with its shadow, in the owner's coordinates.
     TRect shadowedBounds() const;
     // Redraws what the owner shows in r (owner coordinates), touching no cell outside it.

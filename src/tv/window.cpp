@@ -1,11 +1,13 @@
 // Windows: frame, commands, zoom, moving and sizing.
 #include "tv/window.h"
 
+#include <algorithm>
+
 #include "tv/frame.h"
 #include "tv/scrollbar.h"
 
 TWindow::TWindow(const TRect& bounds, std::string_view aTitle, int16_t aNumber)
-    : TGroup(bounds), zoomRect(bounds), number(aNumber), title(aTitle) {
+    : TGroup(bounds), zoomRect(bounds), number(aNumber), title(aTitle), ownBounds(bounds) {
     state |= sfShadow;
     options |= ofSelectable | ofTopSelect;
     growMode = gfGrowAll | gfGrowRel;
@@ -44,20 +46,72 @@ void TWindow::close() {
 }
 
 void TWindow::zoom() {
-    TPoint minSize, maxSize;
-    sizeLimits(minSize, maxSize);
-    if (!(size == maxSize)) {
-        zoomRect = getBounds();
+    if (!isZoomed()) {
+        zoomRect = ownBounds;
+        TPoint minSize, maxSize;
+        sizeLimits(minSize, maxSize);
         TRect r(0, 0, maxSize.x, maxSize.y);
         locate(r);
     } else {
-        locate(zoomRect);
+        // The bounds from before the zoom become the window's own again, even where they do not fit now.
+        ownBounds = zoomRect;
+        ownBoundsOwnerSize = owner ? owner->size : TPoint{-1, -1};
+        TRect r = fittedToOwner(zoomRect);
+        fitting = true;
+        locate(r);
+        fitting = false;
     }
 }
 
 void TWindow::sizeLimits(TPoint& min, TPoint& max) {
     TView::sizeLimits(min, max);
     min = minWinSize;
+}
+
+TPoint TWindow::ownerSizeForOwnBounds() const {
+    if (ownBoundsOwnerSize.x >= 0) return ownBoundsOwnerSize;
+    return owner ? owner->size : TPoint{0, 0};
+}
+
+bool TWindow::isZoomed() {
+    TPoint minSize, maxSize;
+    sizeLimits(minSize, maxSize);
+    TPoint ownerSize = ownerSizeForOwnBounds();
+    return ownBounds == TRect(0, 0, std::max(minSize.x, ownerSize.x), std::max(minSize.y, ownerSize.y));
+}
+
+TRect TWindow::fittedToOwner(TRect bounds) {
+    // A window that cannot be sized (a dialog) keeps its size: what it holds was laid out for it.
+    if (flags & wfGrow) bounds = withinSizeLimits(bounds);
+    if (!owner) return bounds;
+    TPoint s = bounds.b - bounds.a;
+    TPoint room = owner->size;
+    TPoint at = bounds.a;
+    if (options & ofCenterX) at.x = (room.x - s.x) / 2;
+    if (options & ofCenterY) at.y = (room.y - s.y) / 2;
+    at.x = std::max(0, std::min(at.x, room.x - s.x));
+    at.y = std::max(0, std::min(at.y, room.y - s.y));
+    return TRect(at, at + s);
+}
+
+void TWindow::calcBounds(TRect& bounds, TPoint delta) {
+    // The owner already has its new size; before it, it had the size the own bounds were given in, or
+    // (never laid out yet) the size before this change.
+    if (ownBoundsOwnerSize.x < 0) ownBoundsOwnerSize = owner->size - delta;
+    if ((flags & wfZoom) && isZoomed())
+        bounds = fittedToOwner(TRect(0, 0, owner->size.x, owner->size.y));
+    else
+        bounds = fittedToOwner(followOwnerGrowth(ownBounds, owner->size - ownBoundsOwnerSize));
+    fitting = true;
+}
+
+void TWindow::changeBounds(const TRect& bounds) {
+    if (!fitting) {
+        ownBounds = bounds;
+        ownBoundsOwnerSize = owner ? owner->size : TPoint{-1, -1};
+    }
+    fitting = false;
+    TGroup::changeBounds(bounds);
 }
 
 void TWindow::dragWindow(TEvent& event, uint8_t mode) {

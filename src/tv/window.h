@@ -35,6 +35,15 @@ public:
     void handleEvent(TEvent& event) override;
     void setState(uint16_t aState, bool enable) override;
     void sizeLimits(TPoint& min, TPoint& max) override;
+    // After a change of the owner's size the window shows its own bounds (those it was last given by
+    // the program, a move, a drag or a zoom) fitted to the owner's new size: moved inside it (centred
+    // when ofCentered) and, when it may be sized (wfGrow), made no larger than it. So a window that a
+    // small screen shrank or moved gets its size and place back when the room returns; a zoomed window
+    // fills the new owner.
+    void calcBounds(TRect& bounds, TPoint delta) override;
+    void changeBounds(const TRect& bounds) override;
+    // True when the window's own bounds fill its owner (as zoom makes them).
+    bool isZoomed();
     TPalette& getPalette() const override;
     // A scroll bar along the right (sbVertical) or bottom edge of the frame, inserted into the window;
     // sbHandleKeyboard lets it take keys too (options of tv/scrollbar.h).
@@ -51,4 +60,17 @@ public:
     uint8_t palette = wpBlueWindow;
     TFrame* frame = nullptr;
     std::string title;
+
+private:
+    // bounds within the size limits when the window may be sized, centred for ofCentered windows, and
+    // inside the owner where they fit.
+    TRect fittedToOwner(TRect bounds);
+    TPoint ownerSizeForOwnBounds() const;
+
+    TRect ownBounds;
+    // The owner's size when ownBounds were given; unknown (negative) until the window is first laid out
+    // in an owner, which then still has the size it had at insertion.
+    TPoint ownBoundsOwnerSize{-1, -1};
+    // Set while the window takes bounds fitted from ownBounds, which then stay as they are.
+    bool fitting = false;
 };

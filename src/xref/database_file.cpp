@@ -502,10 +502,12 @@ protected:
 
 class StreamSource : public ByteSource {
 public:
-    StreamSource(std::istream& in, std::size_t bufferSize) : in(in), buffer(bufferSize) {
+    StreamSource(std::istream& in, std::size_t bufferSize) : in(in) {
         in.seekg(0, std::ios::end);
         std::streamoff size = in.tellg();
         total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        // A small database needs no more room than it has bytes.
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, total)));
         begin = cur = end = buffer.data();
     }
 
@@ -631,7 +633,11 @@ bool readLineStarts(ByteSource& in, bool wide, std::vector<std::uint32_t>& value
     for (auto& v : values) {
         std::uint64_t code;
         if (!in.varint(code)) return false;
-        previous += unzigzag(code);
+        // The previous offset fits 32 bits, so a step beyond 32 bits cannot lead to one that does; it is
+        // refused before the sum could overflow.
+        std::int64_t step = unzigzag(code);
+        if (step > std::int64_t{UINT32_MAX} || step < -std::int64_t{UINT32_MAX}) return false;
+        previous += step;
         if (!fitsUnsigned32(previous)) return false;
         v = static_cast<std::uint32_t>(previous);
     }

@@ -4,6 +4,9 @@
 #include "tv/screen.h"
 #include "tv/window.h"
 
+#include <functional>
+#include <iterator>
+
 namespace {
 
 using XrefAppTest = AppTest;
@@ -129,6 +132,99 @@ TEST_F(XrefAppTest, TopLineViewsFollowATerminalResize) {
     EXPECT_EQ(text(87, 24, 13), "  1073741824 ");
     EXPECT_EQ(text(60, 0, 23), "Brevant Cross Reference");
 }
+
+// Every cell with its attribute, so that two screens compare whole.
+std::string cellsOf(const SnapshotDriver& driver) {
+    std::string out = driver.screenText();
+    for (int y = 0; y < TScreen::buffer.height(); ++y)
+        for (std::uint8_t attr : driver.rowAttrs(y))
+            out += static_cast<char>(attr);
+    return out;
+}
+
+class ResizeInStateTest;
+
+struct ModalState {
+    const char* name;
+    std::function<void(ResizeInStateTest&)> enter;
+};
+
+void PrintTo(const ModalState& state, std::ostream* os) {
+    *os << state.name;
+}
+
+class ResizeInStateTest : public AppTest, public ::testing::WithParamInterface<ModalState> {
+public:
+    using AppTest::app;
+    using AppTest::driver;
+};
+
+// Before, a terminal resize inside a dialog or a menu left the top-line views where the old size had them
+// (the banner over the menu, the memory figure inside the dialog), a dialog shrunk for good, a zoomed window
+// unzoomed, and after 1x1 the banner and the memory figure gone for good. Now at every size the screen is
+// what a full redraw gives, the menu and the status items stay readable, and the screen comes back as it was.
+TEST_P(ResizeInStateTest, EverySizeRepaintsWholeAndTheFirstComesBack) {
+    const TPoint sizes[] = {{1, 1}, {30, 8}, {50, 12}, {70, 20}, {64, 25}, {120, 25}, {80, 25}};
+    const std::string menuItems = "  ≡  File  Window  Misc ";
+    const std::string statusItems = " Alt-X Exit  F1 Help  F2 Save  F10 Menu  Alt-F3 Close ";
+    std::string start;
+    auto resizeTo = [this](TPoint size) { driver.resizeTerminal(size.x, size.y); };
+    GetParam().enter(*this);
+    driver.whenIdle([] {}); // one idle pass shows the commands a new window enabled
+    driver.whenIdle([&] {
+        start = cellsOf(driver);
+        resizeTo(sizes[0]);
+    });
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        driver.whenIdle([&, i] {
+            const TPoint size = sizes[i];
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+            const std::string shown = cellsOf(driver);
+            app->redraw();
+            EXPECT_TRUE(cellsOf(driver) == shown) << driver.screenText();
+            if (size.y >= 3) {
+                const std::string top = row(0), bottom = row(size.y - 1);
+                if (size.x >= 24) {
+                    EXPECT_EQ(text(0, 0, 24), menuItems);
+                }
+                if (size.x >= 54) {
+                    EXPECT_EQ(text(0, size.y - 1, 54), statusItems);
+                }
+                // The banner and the memory figure are whole or absent.
+                EXPECT_EQ(top.find("Brevant"), top.find("Brevant Cross Reference")) << top;
+                EXPECT_EQ(bottom.find("1073"), bottom.find("1073741824")) << bottom;
+            }
+            if (i + 1 < std::size(sizes)) resizeTo(sizes[i + 1]);
+        });
+    }
+    driver.whenIdle([&] {
+        EXPECT_TRUE(cellsOf(driver) == start) << driver.screenText();
+        EXPECT_EQ(text(40, 0, 23), "Brevant Cross Reference");
+        EXPECT_EQ(text(67, 24, 13), "  1073741824 ");
+    });
+    run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ResizeInStateTest,
+    ::testing::Values(ModalState{"Desktop", [](ResizeInStateTest&) {}},
+                      ModalState{"ZoomedWindow", [](ResizeInStateTest& t) { t.app->newWindow(); }},
+                      ModalState{"SmallerWindow",
+                                 [](ResizeInStateTest& t) {
+                                     BrowserWindow* w = t.app->newWindow();
+                                     w->growTo(80, 14);
+                                     w->moveTo(0, 6);
+                                 }},
+                      ModalState{"AboutBox", [](ResizeInStateTest& t) { t.driver.postCommand(cmAbout); }},
+                      ModalState{"FileMenu", [](ResizeInStateTest& t) { t.driver.postKey(kbAltF); }},
+                      ModalState{"WindowMenuOverAWindow",
+                                 [](ResizeInStateTest& t) {
+                                     t.app->newWindow();
+                                     t.driver.postKey(kbAltW);
+                                 }},
+                      ModalState{"OpenDialog",
+                                 [](ResizeInStateTest& t) { t.driver.postCommand(cmOpenDatabase); }}),
+    [](const testing::TestParamInfo<ModalState>& info) { return std::string(info.param.name); });
 
 class TallScreenTest : public AppTest {
 protected:

@@ -119,6 +119,20 @@ TEST_F(AppTest, ScreenModeUsesTheFullHeightOrTheTop25Rows) {
     app.reset();
 }
 
+// A one-row screen once clamped the desktop to no rows, and it came back one row too tall, over the status
+// line.
+TEST_F(AppTest, AScreenTooSmallForTheDesktopGivesItsLayoutBack) {
+    const std::string before = driver.screenText();
+    for (TPoint size : {TPoint{1, 1}, TPoint{80, 2}, TPoint{3, 1}, TPoint{80, 25}}) {
+        driver.resizeTerminal(size.x, size.y);
+        run();
+    }
+    EXPECT_EQ(deskTop->getBounds(), TRect(0, 1, 80, 24));
+    EXPECT_EQ(statusLine->getBounds(), TRect(0, 24, 80, 25));
+    EXPECT_EQ(menuBar->getBounds(), TRect(0, 0, 80, 1));
+    EXPECT_EQ(driver.screenText(), before);
+}
+
 TEST_F(AppTest, PalettesFollowTheScreenMode) {
     struct Row {
         uint16_t mode;

@@ -33,6 +33,12 @@ TEST(Text, Utf8TextAndCp437BytesShowAsTheyShould) {
         {"\xE4\xB8\xAD", "\xEF\xBF\xBD"}, // a wide character would break the grid
         {"\xE2\x80\xAE", "\xEF\xBF\xBD"}, // a bidirectional override would reorder it
         {"\xED\xA0\x80", "φáÇ"},          // an encoded surrogate is not UTF-8: three CP437 bytes
+        // Widths are the C library's: wide and zero-width characters a hand-made table missed once
+        // pushed a window's right frame off its column.
+        {"\xE2\x8C\xA9\xE2\x8C\xAA", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // U+2329 U+232A, wide angle brackets
+        {"\xF0\x9F\x98\x80", "\xEF\xBF\xBD"},                     // an emoji
+        {"e\xCC\x81", "e\xEF\xBF\xBD"},                           // a combining accent
+        {"\xCE\xB1\xD0\x96\xE2\x82\xAC", "αЖ€"},                  // single-width letters and signs pass
     };
     for (const auto& c : cases)
         EXPECT_EQ(shown(c.input), c.shows) << c.input;

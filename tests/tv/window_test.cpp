@@ -80,6 +80,38 @@ TEST_F(AppTest, ZoomFillsTheDesktopAndRestores) {
     EXPECT_EQ(w->getBounds(), TRect(0, 0, 80, 23));
 }
 
+// A window that a smaller screen shrank or moved once kept that size and place when the screen grew back,
+// and a zoomed one stopped filling the desktop.
+TEST_F(AppTest, WindowsFollowTheScreenSizeAndGetTheirOwnBoundsBack) {
+    TWindow* plain = openWindow(TRect(10, 3, 50, 15), "Plain", 1);
+    plain->growMode = 0;
+    TWindow* scaled = openWindow(TRect(40, 4, 80, 12), "Scaled", 2); // gfGrowAll | gfGrowRel
+    TWindow* zoomed = openWindow(TRect(5, 2, 35, 10), "Zoomed", 3);
+    zoomed->zoom();
+    struct Step {
+        TPoint terminal;
+        TRect plain, scaled, zoomed;
+    } steps[] = {
+        {{30, 10}, TRect(0, 0, 30, 8), TRect(14, 1, 30, 7), TRect(0, 0, 30, 8)},
+        {{1, 1}, TRect(0, 0, 16, 6), TRect(0, 0, 16, 6), TRect(0, 0, 16, 6)},
+        {{160, 25}, TRect(10, 3, 50, 15), TRect(80, 4, 160, 12), TRect(0, 0, 160, 23)},
+        {{70, 20}, TRect(10, 3, 50, 15), TRect(35, 3, 70, 9), TRect(0, 0, 70, 18)},
+        {{80, 25}, TRect(10, 3, 50, 15), TRect(40, 4, 80, 12), TRect(0, 0, 80, 23)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.terminal.x << "x" << step.terminal.y);
+        driver.resizeTerminal(step.terminal.x, step.terminal.y);
+        run();
+        EXPECT_EQ(plain->getBounds(), step.plain);
+        EXPECT_EQ(scaled->getBounds(), step.scaled);
+        EXPECT_EQ(zoomed->getBounds(), step.zoomed);
+        EXPECT_TRUE(zoomed->isZoomed());
+    }
+    zoomed->zoom();
+    EXPECT_EQ(zoomed->getBounds(), TRect(5, 2, 35, 10));
+    EXPECT_FALSE(zoomed->isZoomed());
+}
+
 TEST_F(AppTest, MouseMovesAndSizesTheWindowByItsFrame) {
     TWindow* w = openWindow(TRect(10, 3, 40, 12), "M", 1);
     // Grab the title line (screen row 4) and drag 5 right, 2 down.

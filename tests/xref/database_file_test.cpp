@@ -351,6 +351,27 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
     }
 }
 
+// A line-start step near 2^63 once overflowed the running offset (found by the wide layout's fuzzer).
+TEST_F(DatabaseFile, AHugeLineStartStepIsDamageNotAnOverflow) {
+    XrefDatabase db;
+    fillExample(db);
+    db.addOccurrence("far", 100000);
+    std::string bytes = saved(db);
+    // The file's line starts {10, 20, 30}: EF, count 3, 3 bytes, three steps of 10 (zigzag 20).
+    std::size_t list = bytes.find("src/parser.c") + 13 + 8 + 4;
+    ASSERT_EQ(bytes.substr(list, 6), bytesOf({0xEF, 3, 3, 0x14, 0x14, 0x14}));
+    // Now two starts: 10, then a step of 2^63 - 1.
+    bytes.replace(list, 6,
+                  bytesOf({0xEF, 2, 11, 0x14, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}));
+    for (bool stream : {false, true}) {
+        messages.clear();
+        XrefDatabase back;
+        EXPECT_FALSE(stream ? loadStream(back, bytes) : loadBytes(back, bytes));
+        EXPECT_EQ(messages, std::vector<std::string>{"Fail Token Signature!"});
+        EXPECT_EQ(lastFailure->fault, LoadFault::lineStarts);
+    }
+}
+
 TEST_F(DatabaseFile, IdentifiersOutOfOrderAreDamage) {
     XrefDatabase db;
     fillExample(db);

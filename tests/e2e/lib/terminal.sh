@@ -16,23 +16,27 @@ fail() {
     exit 1
 }
 
-# Runs a command line in the pane from $work; a wrapper keeps the exit code in $work/rc and the pane open.
+# Runs a command line in the pane (80x25, or COLS ROWS) from $work; a wrapper keeps the exit code in $work/rc
+# and the pane open.
 start() {
     printf '#!/usr/bin/env bash\ncd %q\n%s\necho $? > %q/rc\nsleep 600\n' "$work" "$1" "$work" > "$work/run.sh"
     rm -f "$work/rc"
-    tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 80 -y 25 'sleep 600'
+    tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x "${2:-80}" -y "${3:-25}" 'sleep 600'
     tmux -L "$socket" set-option -g status off
     tmux -L "$socket" respawn-pane -k -t "$session" "bash $work/run.sh"
 }
 
-# Ends the server and waits (up to 5 s) until its socket is gone, so that the next start gets a new one.
+# Ends the server and waits until its socket is gone, so that a following start does not reach it dying.
 stop() {
     tmux -L "$socket" kill-server 2>/dev/null || true
-    for _ in $(seq 50); do
-        [[ -S ${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket ]] || return 0
-        sleep 0.1
+    for _ in $(seq 100); do
+        [[ -e ${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket ]] || return 0
+        sleep 0.05
     done
 }
+
+# Gives the pane a new size, as a user resizing the terminal window does.
+resize() { tmux -L "$socket" resize-window -t "$session" -x "$1" -y "$2"; sleep 0.5; }
 
 # Waits up to 10 s for the screen to show (or, with "gone", to stop showing) a text.
 waitFor() {
