@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 namespace os {
+
+std::int64_t currentTime() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 std::optional<std::int64_t> lastWriteTime(const char* path) {
     struct stat status;

@@ -7,6 +7,9 @@
 
 namespace os {
 
+// The clock, in the seconds of the stamps.
+std::int64_t currentTime();
+
 // The modification time of `path`, or nothing when the file cannot be stat'ed.
 std::optional<std::int64_t> lastWriteTime(const char* path);
 
