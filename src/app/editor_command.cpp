@@ -17,9 +17,9 @@ std::vector<std::string> editorWords(const char* visual, const char* editor, con
         if (!words.empty()) break;
     }
     if (words.empty()) words.emplace_back("vi");
-    words.push_back("+" + std::to_string(std::uint64_t{line} + 1));
+    words.push_back(std::string("+").append(std::to_string(std::uint64_t{line} + 1)));
     bool readsAsOption = !path.empty() && (path[0] == '-' || path[0] == '+');
-    words.push_back(readsAsOption ? "./" + path : path);
+    words.push_back(readsAsOption ? std::string("./").append(path) : path);
     return words;
 }
 

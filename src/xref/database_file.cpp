@@ -306,26 +306,44 @@ void appendName(std::string& out, const char* name) {
     out.append(name, std::strlen(name) + 1);
 }
 
+// Room that values are encoded into before their byte count is known: grown to fit, never shrunk, and
+// never cleared, so that only the bytes written are touched (the room of a list is ten bytes a varint,
+// its values take one or two).
+class EncodeRoom {
+public:
+    char* reserve(std::size_t n) {
+        if (n > size) {
+            data = std::make_unique_for_overwrite<char[]>(n);
+            size = n;
+        }
+        return data.get();
+    }
+
+private:
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
 // A value list: signature, count, byte count, then the values, at most `varints` of them, that `encode`
-// puts through `scratch` (grown to fit, never shrunk).
+// puts through `scratch`.
 template <class Encode>
-void appendValueList(std::string& out, std::string& scratch, std::uint64_t count, std::uint64_t varints,
+void appendValueList(std::string& out, EncodeRoom& scratch, std::uint64_t count, std::uint64_t varints,
                      Encode encode) {
-    if (scratch.size() < varints * varintRoom) scratch.resize(varints * varintRoom);
-    VarintWriter values{scratch.data()};
+    char* room = scratch.reserve(varints * varintRoom);
+    VarintWriter values{room};
     encode(values);
-    auto used = static_cast<std::size_t>(values.p - scratch.data());
+    auto used = static_cast<std::size_t>(values.p - room);
     char head[1 + 2 * varintRoom];
     VarintWriter headWriter{head + 1};
     head[0] = static_cast<char>(valueListSignature);
     headWriter.put(count);
     headWriter.put(used);
     out.append(head, static_cast<std::size_t>(headWriter.p - head));
-    out.append(scratch.data(), used);
+    out.append(room, used);
 }
 
 // A file record of the wide layout.
-void appendWideFileRecord(const SourceFileEntry& f, std::string& out, std::string& scratch) {
+void appendWideFileRecord(const SourceFileEntry& f, std::string& out, EncodeRoom& scratch) {
     appendName(out, f.name);
     appendLittle(out, f.timeStamp);
     appendLittle(out, f.reserved);
@@ -336,7 +354,7 @@ void appendWideFileRecord(const SourceFileEntry& f, std::string& out, std::strin
 // A token record of the wide layout: `name` with `count` references.
 template <class References>
 void appendWideTokenRecord(const char* name, const References& references, std::uint64_t count,
-                           std::string& out, std::string& scratch) {
+                           std::string& out, EncodeRoom& scratch) {
     out.push_back(static_cast<char>(tokenSignature));
     appendName(out, name);
     appendValueList(out, scratch, count, 2 * count,
@@ -344,7 +362,7 @@ void appendWideTokenRecord(const char* name, const References& references, std::
 }
 
 // Record `r` of the wide layout: the file records first, then the token records.
-void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out, std::string& scratch) {
+void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out, EncodeRoom& scratch) {
     std::uint64_t m = db.fileCount();
     if (r < m) {
         appendWideFileRecord(*db.files.entry(static_cast<std::uint32_t>(r)), out, scratch);
@@ -382,7 +400,7 @@ struct WideChunk {
     };
 
     std::string bytes;
-    std::string scratch;
+    EncodeRoom scratch;
     std::vector<std::uint64_t> starts; // of each record within the chunk
     std::vector<Borrowed> borrowed;
     std::uint64_t borrowedSize = 0;
@@ -420,8 +438,9 @@ constexpr std::uint64_t chunkRecords = 8192;
 
 // Writes the wide layout of `m` file records and `n` token records, which `encode(c, chunk)` appends to
 // chunk after chunk (c from 0 to chunks - 1, the records in their order, each start noted in
-// `chunk.starts`). Chunks are encoded on every core and written in order.
-template <class Encode>
+// `chunk.starts`). Chunks are encoded on every core and written in order. A Chunk is a WideChunk, with
+// whatever else its encoder keeps from chunk to chunk.
+template <class Chunk, class Encode>
 void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t chunks, Encode encode) {
     w.prologue(wideHeader);
     w.little(n);
@@ -441,9 +460,9 @@ void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t 
     w.bytes(fileSectionSignature, 4);
 
     unsigned encoders = std::max(1u, std::thread::hardware_concurrency());
-    forEachMadeInOrder<WideChunk>(
+    forEachMadeInOrder<Chunk>(
         chunks, encoders, 4 * std::size_t{encoders},
-        [&](std::size_t c, WideChunk& chunk) {
+        [&](std::size_t c, Chunk& chunk) {
             chunk.clear();
             try {
                 encode(c, chunk);
@@ -451,7 +470,7 @@ void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t 
                 chunk.outOfMemory = true;
             }
         },
-        [&](std::size_t, WideChunk& chunk) {
+        [&](std::size_t, Chunk& chunk) {
             if (chunk.outOfMemory) throw std::bad_alloc();
             std::uint64_t base = w.position();
             for (std::uint64_t start : chunk.starts)
@@ -464,13 +483,14 @@ void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t 
 void writeWide(const XrefDatabase& db, Writer& w) {
     std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
     std::uint64_t m = db.fileCount();
-    writeWideLayout(w, m, n, (m + n + chunkRecords - 1) / chunkRecords, [&](std::size_t c, WideChunk& chunk) {
-        for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
-            prefetchWideRecord(db, r);
-            chunk.startRecord();
-            appendWideRecord(db, r, chunk.bytes, chunk.scratch);
-        }
-    });
+    writeWideLayout<WideChunk>(
+        w, m, n, (m + n + chunkRecords - 1) / chunkRecords, [&](std::size_t c, WideChunk& chunk) {
+            for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
+                prefetchWideRecord(db, r);
+                chunk.startRecord();
+                appendWideRecord(db, r, chunk.bytes, chunk.scratch);
+            }
+        });
 }
 
 // ---- Reading ----
@@ -1619,9 +1639,13 @@ struct DatabaseRewrite::Walk {
     bool decide(const StoredRecord* record, const TokenEntry* same, Decision& decision) const {
         bool moved = false;
         bool kept = false;
+        // References come in runs of one file: each run's file is looked up once.
+        std::int64_t lastFile = -1;
         auto note = [&](Reference r) {
+            if (fileIndex(r) == lastFile) return;
+            lastFile = fileIndex(r);
             std::int64_t to = plan.newIndexOfStored(fileIndex(r));
-            moved = moved || to != fileIndex(r);
+            moved = moved || to != lastFile;
             kept = kept || to >= 0;
         };
         if (record && !decode(*record, note)) return false;
@@ -1634,7 +1658,11 @@ struct DatabaseRewrite::Walk {
     void merge(const StoredRecord* record, const TokenEntry* same, ReferenceMerger& merger,
                std::vector<Reference>& references) const {
         references.clear();
-        if (record) decode(*record, [&](Reference r) { references.push_back(r); });
+        if (record) {
+            // In one piece: the lists of the most used names run to hundreds of thousands.
+            references.reserve(record->count);
+            decode(*record, [&](Reference r) { references.push_back(r); });
+        }
         merger.merge(references, same ? &same->occurrences : nullptr);
     }
 
@@ -1718,16 +1746,24 @@ bool DatabaseRewrite::write(std::ostream& out, WriteFaults faults) const {
             }
             // As a scan makes it: the reserved field of a stored file does not carry over.
             const StoredDatabaseFile::FileRecord& record = w.stored.records[source.index];
+            if (record.reserved == 0) {
+                copyBytes(chunk, record.begin, record.end);
+                continue;
+            }
             std::uint64_t reservedAt = record.begin + w.stored.names[source.index].size() + 1 + 8;
             copyBytes(chunk, record.begin, reservedAt);
             appendLittle(chunk.bytes, std::uint32_t{0});
             copyBytes(chunk, reservedAt + 4, record.end);
         }
     };
-    auto tokenChunk = [&](std::size_t t, WideChunk& chunk) {
-        MemorySource in(w.stored.bytes_);
-        ReferenceMerger merger(plan);
+    // The merge keeps its arrays from chunk to chunk: the lists of the most used names are large.
+    struct RewriteChunk : WideChunk {
+        std::optional<ReferenceMerger> merger;
         std::vector<Reference> references;
+    };
+    auto tokenChunk = [&](std::size_t t, RewriteChunk& chunk) {
+        MemorySource in(w.stored.bytes_);
+        if (!chunk.merger) chunk.merger.emplace(plan);
         Walk::Edges edges;
         // prepare() read the same bytes without a failure.
         w.walkPartition(t, in, edges, [&](const Walk::StoredRecord* record, const TokenEntry* same) {
@@ -1738,21 +1774,21 @@ bool DatabaseRewrite::write(std::ostream& out, WriteFaults faults) const {
                 copyBytes(chunk, record->begin, record->end);
                 return true;
             }
-            w.merge(record, same, merger, references);
-            const std::vector<Reference>& result = merger.result();
+            w.merge(record, same, *chunk.merger, chunk.references);
+            const std::vector<Reference>& result = chunk.merger->result();
             appendWideTokenRecord(record ? record->name : same->name, std::span<const Reference>(result),
                                   result.size(), chunk.bytes, chunk.scratch);
             return true;
         });
     };
     Writer writer(out, faults);
-    writeWideLayout(writer, m, w.identifiers, fileChunks + w.partitions,
-                    [&](std::size_t c, WideChunk& chunk) {
-                        if (c < fileChunks)
-                            fileChunk(c, chunk);
-                        else
-                            tokenChunk(c - fileChunks, chunk);
-                    });
+    writeWideLayout<RewriteChunk>(writer, m, w.identifiers, fileChunks + w.partitions,
+                                  [&](std::size_t c, RewriteChunk& chunk) {
+                                      if (c < fileChunks)
+                                          fileChunk(c, chunk);
+                                      else
+                                          tokenChunk(c - fileChunks, chunk);
+                                  });
     writer.finish();
     return writer.ok;
 }

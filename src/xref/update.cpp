@@ -73,6 +73,7 @@ UpdatePlan::UpdatePlan(std::span<const StoredFile> stored, std::vector<std::stri
 bool ReferenceMerger::merge(std::span<const Reference> stored, const ValueCollection<Reference>* scanned) {
     bool changed = false;
     kept.clear();
+    kept.reserve(stored.size());
     for (Reference r : stored) {
         std::uint32_t k = fileIndex(r);
         std::int64_t to = k < plan.storedCount() ? plan.newIndexOfStored(k) : -1;

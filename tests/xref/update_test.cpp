@@ -89,6 +89,8 @@ Outcome update(const std::vector<std::string>& before, const std::function<void(
                const std::vector<std::string>& after, std::int64_t suspectFrom = recordsMade) {
     XrefDatabase database;
     EXPECT_TRUE(scanSourceFiles(database, before, 2).empty());
+    // Another program may have set a reserved field; a scan sets none.
+    database.files.entry(0)->reserved = 0x5A5A5A5A;
     std::string storedBytes = bytesOf(database);
     change();
     UpdatePlan plan(storedFilesOf(database), after, suspectFrom);
