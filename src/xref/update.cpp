@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -41,33 +42,45 @@ UpdatePlan::UpdatePlan(std::span<const StoredFile> stored, std::vector<std::stri
     byName.reserve(stored.size());
     for (std::uint32_t k = 0; k < stored.size(); ++k)
         byName[stored[k].name].stored.push_back(k);
+    constexpr std::int64_t unmatched = -1;
+    std::vector<std::int64_t> match(names_.size(), unmatched);
+    for (std::uint32_t j = 0; j < names_.size(); ++j) {
+        auto found = byName.find(names_[j]);
+        if (found != byName.end() && found->second.used < found->second.stored.size())
+            match[j] = found->second.stored[found->second.used++];
+    }
+
+    // A stat and an access check a file: a tree of tens of thousands is looked at on two threads.
+    std::vector<char> unchanged(names_.size(), 0);
+    auto check = [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j)
+            unchanged[j] =
+                match[j] != unmatched && isUnchanged(stored[static_cast<std::size_t>(match[j])], suspectFrom);
+    };
+    {
+        std::jthread firstHalf(check, 0, names_.size() / 2);
+        check(names_.size() / 2, names_.size());
+    }
 
     newIndexOfStored_.assign(stored.size(), -1);
     sourceOfNew_.reserve(names_.size());
-    std::uint64_t matched = 0;
     std::int64_t lastKept = -1;
     for (std::uint32_t j = 0; j < names_.size(); ++j) {
-        auto found = byName.find(names_[j]);
-        if (found == byName.end() || found->second.used == found->second.stored.size()) {
-            ++counts_.added;
-        } else {
-            std::uint32_t k = found->second.stored[found->second.used++];
-            ++matched;
-            if (isUnchanged(stored[k], suspectFrom)) {
-                ++counts_.kept;
-                newIndexOfStored_[k] = j;
-                sourceOfNew_.push_back({true, k});
-                if (std::int64_t{k} < lastKept) reordered_ = true;
-                lastKept = k;
-                continue;
-            }
-            ++counts_.rescanned;
+        if (unchanged[j]) {
+            auto k = static_cast<std::uint32_t>(match[j]);
+            ++counts_.kept;
+            newIndexOfStored_[k] = j;
+            sourceOfNew_.push_back({true, k});
+            if (std::int64_t{k} < lastKept) reordered_ = true;
+            lastKept = k;
+            continue;
         }
+        ++(match[j] == unmatched ? counts_.added : counts_.rescanned);
         sourceOfNew_.push_back({false, static_cast<std::uint32_t>(toScan_.size())});
         toScan_.push_back(names_[j]);
         newIndexOfScanned_.push_back(j);
     }
-    counts_.dropped = stored.size() - matched;
+    counts_.dropped = stored.size() - counts_.kept - counts_.rescanned;
 }
 
 bool ReferenceMerger::merge(std::span<const Reference> stored, const ValueCollection<Reference>* scanned) {
