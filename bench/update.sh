@@ -22,8 +22,13 @@ if [ ! -d "$tree" ]; then
 fi
 cd "$tree"
 database=$bench/kernel.brv
-seconds() { /usr/bin/time -f %e -o "$bench/time.txt" "$@" > /dev/null 2>&1 || true; cat "$bench/time.txt"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# "wall cpu" seconds of one run (cpu: user and system time of all its threads).
+seconds() {
+    /usr/bin/time -f '%e %U %S' -o "$bench/time.txt" "$@" > /dev/null 2>&1 || true
+    awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$bench/time.txt"
+}
+# The median of column $1 (1 wall, 2 cpu).
+median() { awk -v c="$1" '{ print $c }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 same() {
     "$brevant" --save "$bench/saved.brv" --files-from "$list"
@@ -68,14 +73,23 @@ for _ in $(seq "$runs"); do
 done
 same
 
-t_one=$(median < "$bench/one.txt")
-t_gtags=$(median < "$bench/gtags.txt")
-t_none=$(median < "$bench/none.txt")
-t_many=$(median < "$bench/many.txt")
-t_save=$(median < "$bench/save.txt")
 echo "Corpus: $(wc -l < "$list") files; database $(($(stat -c %s "$database") / 1048576)) MiB; median of $runs runs"
-printf '%-24s %16s %22s %8s %10s\n' case "brevant --update" "compared with" ratio target
-printf '%-24s %15ss %14s %6ss %8s %10s\n' "one .c file touched" "$t_one" "gtags -i" "$t_gtags" "$(ratio "$t_one" "$t_gtags")" "<= 0.33"
-printf '%-24s %15ss %14s %6ss %8s %10s\n' "1,000 files touched" "$t_many" "--save" "$t_save" "$(ratio "$t_many" "$t_save")" "<= 0.50"
-printf '%-24s %15ss %22s %8s %10s\n' "nothing changed" "$t_none" "" "" "< 1 s"
+echo "load average before the report: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+printf '%-22s %-6s %16s %20s %7s %9s\n' case "" "brevant --update" "compared with" ratio target
+row() { # CASE COLUMN OURS THEIRS THEIR-NAME TARGET
+    local ours theirs
+    ours=$(median "$2" < "$bench/$3.txt")
+    if [ -n "$4" ]; then
+        theirs=$(median "$2" < "$bench/$4.txt")
+        printf '%-22s %-6s %15ss %13s %5ss %7s %9s\n' "$1" "$([ "$2" = 1 ] && echo wall || echo cpu)" \
+            "$ours" "$5" "$theirs" "$(ratio "$ours" "$theirs")" "$6"
+    else
+        printf '%-22s %-6s %15ss %20s %7s %9s\n' "$1" "$([ "$2" = 1 ] && echo wall || echo cpu)" "$ours" "" "" "$6"
+    fi
+}
+for column in 1 2; do
+    row "one .c file touched" $column one gtags "gtags -i" "<= 0.33"
+    row "1,000 files touched" $column many save "--save" "<= 0.50"
+    row "nothing changed" $column none "" "" "< 1 s"
+done
 echo "Every update wrote the bytes of --save."
