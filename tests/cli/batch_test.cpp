@@ -420,6 +420,10 @@ TEST_F(BatchTest, GrepFormatGivesPathLineAndTextWithControlBytesEscaped) {
     EXPECT_EQ(brevant("-x " + path("db.brv") + " --refs count --format=grep").output,
               escaped + ":1:int count;\n" + escaped + ":2:\n" + escaped + ":3:\n");
 
+    Outcome withNames = brevant("-x " + path("db.brv") + " --names count --format=grep");
+    EXPECT_EQ(withNames.exitCode, 2);
+    EXPECT_TRUE(withNames.output.starts_with("brevant: --format goes with --refs\nusage:")) << withNames.output;
+
     Outcome unknown = brevant("-x " + path("db.brv") + " --refs count --format=vim");
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(
