@@ -60,8 +60,10 @@ public:
     }
     void finish() {
         if (count <= boxesEach) return;
-        host.showError("\3" + std::to_string(count - boxesEach) +
-                       " more source files are newer.\n\3\"Update\" (F9) rescans them.");
+        std::string text = "\3";
+        text += std::to_string(count - boxesEach) +
+                " more source files are newer.\n\3\"Update\" (F9) rescans them.";
+        host.showError(text);
     }
 
 private:
