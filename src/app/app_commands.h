@@ -16,6 +16,7 @@ enum : std::uint16_t {
     cmOpenDatabase     = 210,  // File Open XRef DataBase, F3
     cmAbout            = 212,  // system menu: About
     cmAddSource        = 1001, // Misc Add New Source to XRef DataBase, F8
+    cmUpdate           = 1002, // Misc Update, F9: rescan what changed of the current database's sources
     cmChangeDirectory  = 1005, // File Change dir
 };
 // clang-format on

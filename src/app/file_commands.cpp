@@ -16,6 +16,7 @@
 #include "tv/screen.h"
 #include "xref/model.h"
 #include "xref/scan_driver.h"
+#include "xref/update.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ void XrefApp::addSourceFiles(const std::vector<std::string>& names) {
     TScreen::flush();
     BusyScreen screen(*this, *clock_);
     ScanDisplay display(*dialog, screen, *this);
+    current_->noteRecordsMade(os::currentTime());
     auto failures = scanSourceFiles(current_->database, names, coreCount(), {&display, &memory_});
     // Read failures were shown as they came; the memory reserve ends the program while the dialog stands.
     if (!failures.empty() && failures.back().fault == ScanFault::memoryReserve) outOfMemoryExit();
@@ -147,6 +149,49 @@ void XrefApp::addSourceDialog() {
     if (!name) return;
     if (!current_) newWindow();
     if (current_) addSourceFile(*name);
+}
+
+void XrefApp::updateDatabase() {
+    if (!current_) return;
+    BrowserWindow& window = *current_;
+    std::int64_t startedAt = os::currentTime();
+    // Files gone from the disk are dropped; the others are rescanned when they changed.
+    std::vector<std::string> names;
+    for (std::uint32_t k = 0; k < window.database.fileCount(); ++k) {
+        const char* name = window.database.files.entry(k)->name;
+        if (os::lastWriteTime(name)) names.emplace_back(name);
+    }
+    UpdatePlan plan(storedFilesOf(window.database), std::move(names), window.recordsMadeAt);
+    XrefDatabase scanned;
+    if (!plan.toScan().empty()) {
+        auto* dialog = new ScanProgressDialog(plan.toScan().front());
+        if (!validView(dialog)) return;
+        deskTop->insert(dialog);
+        TScreen::flush();
+        BusyScreen screen(*this, *clock_);
+        ScanDisplay display(*dialog, screen, *this);
+        auto failures = scanForUpdate(plan, scanned, coreCount(), {&display, &memory_});
+        // Read failures were shown as they came; the memory reserve ends the program while the dialog stands.
+        if (!failures.empty() && failures.back().fault == ScanFault::memoryReserve) outOfMemoryExit();
+        delete dialog;
+        if (screen.quitAsked()) {
+            endAfterWork();
+            return;
+        }
+        // Half an update would mix old and new: a stopped one changes nothing.
+        if (screen.stopAsked() && display.done < plan.toScan().size()) {
+            noticeBox("Update cancelled: the database was left as it was.");
+            return;
+        }
+    }
+    if (!plan.changesNothing()) window.applyUpdate(plan, scanned, startedAt);
+    const UpdateCounts& c = plan.counts();
+    noticeBox(std::string("\3") +
+              (plan.changesNothing() ? "Up to date"
+               : plan.reordered()    ? "Rebuilt"
+                                     : "Updated") +
+              "\n\3" + std::to_string(c.rescanned) + " rescanned, " + std::to_string(c.added) + " added\n\3" +
+              std::to_string(c.dropped) + " dropped, " + std::to_string(c.kept) + " kept");
 }
 
 void XrefApp::saveFile(bool askName) {

@@ -92,7 +92,8 @@ TMenuBar* XrefApp::initMenuBar(TRect r) {
             *new TMenuItem("~N~ext", cmNext, kbF6, hcNoContext, "F6") +
             *new TMenuItem("~Z~oom", cmZoom, kbF5, hcNoContext, "F5") +
         *new TSubMenu("~M~isc", kbAltM) +
-            *new TMenuItem("~A~dd New Source to XRef DataBase", cmAddSource, kbF8, hcNoContext, "F8"));
+            *new TMenuItem("~A~dd New Source to XRef DataBase", cmAddSource, kbF8, hcNoContext, "F8") +
+            *new TMenuItem("~U~pdate", cmUpdate, kbF9, hcNoContext, "F9"));
     // clang-format on
 }
 
@@ -133,6 +134,9 @@ void XrefApp::handleEvent(TEvent& event) {
         break;
     case cmAddSource:
         addSourceDialog();
+        break;
+    case cmUpdate:
+        updateDatabase();
         break;
     case cmChangeDirectory:
         changeDir();

@@ -52,6 +52,10 @@ public:
     void addSourceFiles(const std::vector<std::string>& names);
     void addSourceFile(const std::string& name) { addSourceFiles({name}); }
     void addSourceDialog();
+    // Brings the current database up to what a scan of its files would make now, rescanning behind a
+    // ScanProgressDialog only the files that changed and dropping those that are gone; nothing without a
+    // current window.
+    void updateDatabase();
     // With no current window nothing is asked and nothing stored. Before another file than the window's
     // own is replaced, the user is asked; No asks for another name.
     void saveFile(bool askName);
@@ -101,6 +105,9 @@ protected:
     void showError(std::string_view text) override { errorBox(text); }
     void showTopLineText(std::string_view text) override { writeTopLineText(text); }
     void exitOutRef(BrowserWindow& window) override;
+    // Runs $VISUAL, else $EDITOR, else vi, as "EDITOR +LINE PATH" on the terminal; a failure is shown in a
+    // box, and the sources that became newer meanwhile are warned of.
+    void openInEditor(BrowserWindow& window, const std::string& path, std::uint32_t line) override;
 
 private:
     // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn;

@@ -49,20 +49,43 @@ TScrollBar* insertListScrollBar(TGroup& window, const TRect& bounds) {
     return bar;
 }
 
+// Warnings of source files newer than the database: one box for each of the first three, then one box
+// that says how many more there are, so that a tree with thousands of them does not ask for Enter
+// thousands of times.
+class NewerFileWarnings {
+public:
+    explicit NewerFileWarnings(WindowHost& host) : host(host) {}
+    void warn(const SourceFileEntry& file) {
+        if (++count <= boxesEach) host.showError(newerFileWarning(file));
+    }
+    void finish() {
+        if (count <= boxesEach) return;
+        std::string text = "\3";
+        text += std::to_string(count - boxesEach) +
+                " more source files are newer.\n\3\"Update\" (F9) rescans them.";
+        host.showError(text);
+    }
+
+private:
+    static constexpr std::uint64_t boxesEach = 3;
+    WindowHost& host;
+    std::uint64_t count = 0;
+};
+
 // A load's percentages and the question whether to go on go to the progress display, its newer-file
 // warnings to error boxes.
 class RetrieveObserver : public LoadObserver {
 public:
-    RetrieveObserver(LoadObserver* progress, WindowHost& host) : progress(progress), host(host) {}
+    RetrieveObserver(LoadObserver* progress, WindowHost& host) : warnings(host), progress(progress) {}
     void percentRead(int percent) override {
         if (progress) progress->percentRead(percent);
     }
-    void newerSourceFile(const SourceFileEntry& file) override { host.showError(newerFileWarning(file)); }
+    void newerSourceFile(const SourceFileEntry& file) override { warnings.warn(file); }
     bool keepLoading() override { return !progress || progress->keepLoading(); }
+    NewerFileWarnings warnings;
 
 private:
     LoadObserver* progress;
-    WindowHost& host;
 };
 
 } // namespace
@@ -167,6 +190,11 @@ void BrowserWindow::handleEvent(TEvent& event) {
         default:
             break;
         }
+    } else if (event.what == evKeyDown && event.keyDown.keyCode == kbAltE && current != identifierPane) {
+        std::string path;
+        std::uint32_t line = 0;
+        if (focusedPlace(path, line)) host.openInEditor(*this, path, line);
+        clearEvent(event);
     } else if (event.what == evBroadcast && event.message.command == cmReceivedFocus &&
                event.message.infoPtr == this) {
         becomeCurrent();
@@ -202,6 +230,9 @@ bool BrowserWindow::retrieveDatabase(const std::string& name, LoadObserver* prog
     }
     RetrieveObserver observer(progress, host);
     auto failure = loadDatabaseFile(database, name, {&observer, &host.memory(), true});
+    observer.warnings.finish();
+    // The records were made before the file was written.
+    if (auto written = os::lastWriteTime(name.c_str())) noteRecordsMade(*written);
     if (failure) {
         // A load the progress display stopped is the user's doing, not a fault to report.
         if (failure->fault != LoadFault::stopped) host.showError(failure->message);
@@ -235,4 +266,63 @@ void BrowserWindow::addToHistory() {
         static_cast<std::uint32_t>(reference) >= database.entry(*identifier)->occurrences.getCount())
         return;
     historyPane->addEntry(*identifier, static_cast<std::uint32_t>(reference));
+}
+
+bool BrowserWindow::focusedPlace(std::string& path, std::uint32_t& line) const {
+    const SourceFileEntry* file = nullptr;
+    if (current == viewer) {
+        file = viewer->currentFile;
+        line = viewer->cursorLine();
+    } else {
+        const ValueCollection<Reference>* references = nullptr;
+        ccIndex index = -1;
+        if (current == referencePane) {
+            references = referencePane->shownReferences();
+            index = referencePane->focused;
+        } else if (current == historyPane && historyPane->focused >= 0 &&
+                   static_cast<std::size_t>(historyPane->focused) < historyPane->entries().size()) {
+            HistoryEntry entry = historyPane->entries()[static_cast<std::size_t>(historyPane->focused)];
+            if (historyIdentifier(entry) < database.identifierCount())
+                references = &database.entry(historyIdentifier(entry))->occurrences;
+            index = static_cast<ccIndex>(historyReference(entry));
+        }
+        if (!references || index < 0 || static_cast<std::uint32_t>(index) >= references->getCount())
+            return false;
+        Reference reference = references->at(static_cast<std::uint32_t>(index));
+        file = database.files.find(fileIndex(reference));
+        line = ::line(reference);
+    }
+    if (!file) return false;
+    path = file->name;
+    return true;
+}
+
+void BrowserWindow::applyUpdate(const UpdatePlan& plan, XrefDatabase& scanned, std::int64_t startedAt) {
+    std::string focusedName;
+    if (ccIndex i = identifierPane->focused;
+        i >= 0 && static_cast<std::uint32_t>(i) < database.identifierCount())
+        focusedName = database.entry(static_cast<std::uint32_t>(i))->name;
+    // The panes point into entries that may go.
+    referencePane->newList(nullptr);
+    viewer->forgetFile();
+    ::applyUpdate(database, plan, scanned);
+    // The kept files' stamps were checked against the old moment, which is before this one.
+    recordsMadeAt = startedAt;
+    identifierPane->newList(&database);
+    identifierPane->findIdentifier(focusedName);
+}
+
+std::vector<bool> BrowserWindow::newerFiles() const {
+    std::vector<bool> newer(database.fileCount());
+    for (std::uint32_t k = 0; k < database.fileCount(); ++k)
+        newer[k] = database.files.entry(k)->isNewerOnDisk();
+    return newer;
+}
+
+void BrowserWindow::warnOfNewerFiles(const std::vector<bool>& before) {
+    NewerFileWarnings warnings(host);
+    std::vector<bool> now = newerFiles();
+    for (std::uint32_t k = 0; k < now.size(); ++k)
+        if (now[k] && !(k < before.size() && before[k])) warnings.warn(*database.files.entry(k));
+    warnings.finish();
 }

@@ -1,15 +1,19 @@
 // The database window: one cross-reference database browsed through four panes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/file_status.h"
 #include "tv/window.h"
 #include "xref/database_file.h"
 #include "xref/model.h"
+#include "xref/update.h"
 
 class IdentifierListBox;
 class ReferenceListBox;
@@ -59,6 +63,24 @@ public:
     // True when `name` leads to the file this window last saved or loaded, unchanged since: writing
     // there replaces nothing the user has not already given this window.
     bool isOwnFile(const std::string& name) const;
+
+    // The source file and line (from 0) that the focused pane stands on: the focused reference, the
+    // reference of the focused history entry, or the viewer's line at its cursor. False for none.
+    bool focusedPlace(std::string& path, std::uint32_t& line) const;
+
+    // Makes the database what `plan` and the files scanned for it make it (see applyUpdate); the panes
+    // let go of what goes and show the database again.
+    void applyUpdate(const UpdatePlan& plan, XrefDatabase& scanned, std::int64_t startedAt);
+    // Records were made from the sources at `time` (seconds since 1970): stamps from then on cannot be
+    // trusted to show every edit (see UpdatePlan).
+    void noteRecordsMade(std::int64_t time) { recordsMadeAt = std::min(recordsMadeAt, time); }
+    std::int64_t recordsMadeAt = std::numeric_limits<std::int64_t>::max();
+
+    // For each source file, whether the disk holds a newer one than its stamp.
+    std::vector<bool> newerFiles() const;
+    // Warns of the files newer now that were not in `before` (newerFiles() of an earlier moment), as a
+    // load does.
+    void warnOfNewerFiles(const std::vector<bool>& before);
 
     WindowHost& host;
     IdentifierListBox* identifierPane = nullptr;

@@ -1,6 +1,8 @@
 // What a database window needs from the program that holds it.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "os/free_memory.h"
@@ -28,4 +30,6 @@ public:
     virtual HelpMode& helpMode() = 0;
     // Exit Out Ref: gives the terminal back, has the window write its listing, and ends the program.
     virtual void exitOutRef(BrowserWindow& window) = 0;
+    // Opens the source `path` at `line` (from 0) in the user's editor, the terminal handed over meanwhile.
+    virtual void openInEditor(BrowserWindow& window, const std::string& path, std::uint32_t line) = 0;
 };

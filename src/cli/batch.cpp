@@ -1,8 +1,9 @@
-// Batch commands: --save builds a database from sources, --refs lists one identifier of a database,
-// --names the identifiers whose names match a pattern.
+// Batch commands: --save builds a database from sources, --update brings one up to date, --refs lists one
+// identifier of a database, --names the identifiers whose names match a pattern.
 #include "cli/batch.h"
 
 #include "os/file_status.h"
+#include "os/mapped_file.h"
 #include "os/message_line.h"
 #include "os/ordered_work.h"
 #include "os/source_names.h"
@@ -10,7 +11,7 @@
 #include "xref/database_file.h"
 #include "xref/listing.h"
 #include "xref/name_filter.h"
-#include "xref/scan_driver.h"
+#include "xref/update.h"
 
 #include <unistd.h>
 
@@ -30,7 +31,8 @@ constexpr int exitFailure = 2;
 constexpr const char* usageText =
     "usage: brevant [-md] [SOURCE | -x DATABASE | --files-from LIST]...   browse in the terminal\n"
     "       brevant --save DATABASE SOURCE...                              build a database\n"
-    "       brevant -x DATABASE --refs NAME                                list the references of NAME\n"
+    "       brevant --update DATABASE SOURCE...                            bring a database up to date\n"
+    "       brevant -x DATABASE --refs NAME [--format=grep]                list the references of NAME\n"
     "       brevant -x DATABASE --names PATTERN                            list the names PATTERN matches\n"
     "       brevant --help | --version\n"
     "\n"
@@ -38,8 +40,11 @@ constexpr const char* usageText =
     "source below it; --files-from LIST reads source names one per line from LIST (- for standard input).\n"
     "In the browser, Esc (or Ctrl-C) stops a scan between two files, keeping the files scanned so far, or\n"
     "stops a database load, which then opens nothing; Alt-X during either ends the program.\n"
-    "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs;\n"
-    "its exit code is 0 when NAME was found and 1 when it was not.\n"
+    "--update writes what --save would write now, rescanning only the files that are new or changed\n"
+    "since, and prints how many files it rescanned, added, dropped and kept.\n"
+    "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs, or\n"
+    "with --format=grep as \"<path>:<line>:<text of the line>\" lines, as grep -n prints them; its exit\n"
+    "code is 0 when NAME was found and 1 when it was not.\n"
     "--names writes, one a line in the list's order, every identifier whose name contains PATTERN,\n"
     "case ignored; a PATTERN with * (any characters) or ? (any one character) must match the whole\n"
     "name instead. Its exit code is 0 when some name matched and 1 when none did.\n"
@@ -53,7 +58,7 @@ constexpr const char* usageText =
     "could not be written. Each failure is one line on standard error: \"brevant: PATH: TEXT: CAUSE\",\n"
     "control bytes escaped.\n";
 
-void report(const char* text) {
+void report(const std::string& text) {
     os::reportFailure(Failure(text));
 }
 
@@ -91,14 +96,56 @@ bool collectSources(int argc, char** argv, int first, std::vector<std::string>& 
     return true;
 }
 
-int refs(const char* databasePath, const char* name) {
-    auto found = findIdentifier(databasePath, name);
+// The query of "-x DATABASE --QUERY ARGUMENT", with "--format=FORMAT" anywhere after DATABASE for a
+// listing of references.
+struct Query {
+    const char* database = nullptr;
+    std::string_view option;
+    const char* argument = nullptr;
+    std::optional<ListingFormat> format;
+};
+
+// The queries of `-x DATABASE --QUERY ARGUMENT`.
+bool isQuery(std::string_view option) {
+    return option == "--refs" || option == "--names";
+}
+
+// False for a command line that is not a well-formed query.
+bool parseQuery(int argc, char** argv, Query& query) {
+    if (argc < 3 || std::string_view(argv[1]) != "-x") return false;
+    query.database = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--format=") && !query.format) {
+            query.format = listingFormatNamed(argument.substr(9));
+            if (!query.format) {
+                report("Unknown listing format " + std::string(argument.substr(9)) +
+                       ": --format=grep is the one");
+                return false;
+            }
+        } else if (isQuery(argument) && !query.argument && i + 1 < argc) {
+            query.option = argument;
+            query.argument = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    if (query.format && query.option != "--refs") {
+        report("--format goes with --refs");
+        return false;
+    }
+    return query.argument != nullptr;
+}
+
+int refs(const Query& query) {
+    auto found = findIdentifier(query.database, query.argument);
     if (found.failure) {
         os::reportFailure(*found.failure);
         return exitFailure;
     }
     if (!found.places) return 1;
-    if (!writeReferenceListing(stdout, name, *found.places)) {
+    if (!writeListing(stdout, query.argument, *found.places,
+                      query.format.value_or(ListingFormat::references))) {
         os::reportFailure(os::standardOutputFailure(errno));
         return exitFailure;
     }
@@ -131,9 +178,23 @@ int names(const char* databasePath, const char* text) {
     return flushed != 0 ? flushed : found ? 0 : 1;
 }
 
-// The queries of `-x DATABASE --QUERY ARGUMENT`.
-bool isQuery(std::string_view option) {
-    return option == "--refs" || option == "--names";
+// The one line --update prints: what became of the database and the counts of files.
+int reportUpdate(const UpdatePlan& plan, bool written) {
+    const UpdateCounts& c = plan.counts();
+    const char* outcome = !written           ? "Up to date"
+                          : plan.reordered() ? "Rebuilt in the new file order"
+                                             : "Updated";
+    std::printf("%s: %llu rescanned, %llu added, %llu dropped, %llu kept\n", outcome,
+                static_cast<unsigned long long>(c.rescanned), static_cast<unsigned long long>(c.added),
+                static_cast<unsigned long long>(c.dropped), static_cast<unsigned long long>(c.kept));
+    return flushStandardOutput();
+}
+
+// A mistyped name must not cost a source file or anything else that is not a database.
+bool mayReplace(const std::string& databasePath) {
+    if (!os::fileIdentity(databasePath) || isDatabaseFile(databasePath)) return true;
+    os::reportFailure(Failure("Not replaced: the file is not a database", databasePath));
+    return false;
 }
 
 } // namespace
@@ -141,8 +202,23 @@ bool isQuery(std::string_view option) {
 bool isBatchCommand(int argc, char** argv) {
     if (argc < 2) return false;
     std::string_view first = argv[1];
-    if (first == "--help" || first == "--version" || first == "--save") return true;
-    return argc >= 4 && first == "-x" && isQuery(argv[3]);
+    if (first == "--help" || first == "--version" || first == "--save" || first == "--update") return true;
+    if (argc < 4 || first != "-x") return false;
+    std::string_view third = argv[3];
+    return isQuery(third) || third.starts_with("--format=");
+}
+
+std::optional<int> BatchCommand::scan(const std::vector<std::string>& names,
+                                      std::vector<ScanFailure>& failures) {
+    built = std::make_unique<XrefDatabase>();
+    ScanOptions options;
+    options.memory = &memory;
+    failures = scanSourceFiles(*built, names, coreCount(), options);
+    for (const ScanFailure& failure : failures) {
+        os::reportFailure(failure);
+        if (failure.fault == ScanFault::memoryReserve) return exitOutOfMemory;
+    }
+    return std::nullopt;
 }
 
 int BatchCommand::save(int argc, char** argv) {
@@ -151,23 +227,12 @@ int BatchCommand::save(int argc, char** argv) {
         return exitFailure;
     }
     const std::string databasePath = argv[2];
-    // A mistyped name must not cost a source file or anything else that is not a database.
-    if (os::fileIdentity(databasePath) && !isDatabaseFile(databasePath)) {
-        os::reportFailure(Failure("Not replaced: the file is not a database", databasePath));
-        return exitFailure;
-    }
+    if (!mayReplace(databasePath)) return exitFailure;
     std::vector<std::string> names;
     bool incomplete = false;
     if (!collectSources(argc, argv, 3, names, incomplete)) return exitFailure;
-
-    built = std::make_unique<XrefDatabase>();
-    ScanOptions options;
-    options.memory = &memory;
-    auto failures = scanSourceFiles(*built, names, coreCount(), options);
-    for (const ScanFailure& failure : failures) {
-        os::reportFailure(failure);
-        if (failure.fault == ScanFault::memoryReserve) return exitOutOfMemory;
-    }
+    std::vector<ScanFailure> failures;
+    if (auto code = scan(names, failures)) return *code;
     // A database of nothing would only replace a good one: the old file stays.
     if (failures.size() == names.size()) {
         os::reportFailure(Failure("Not written: no source could be scanned", databasePath));
@@ -178,6 +243,78 @@ int BatchCommand::save(int argc, char** argv) {
         return exitFailure;
     }
     return failures.empty() && !incomplete ? 0 : exitFailure;
+}
+
+int BatchCommand::update(int argc, char** argv) {
+    if (argc < 4) {
+        std::fputs(usageText, stderr);
+        return exitFailure;
+    }
+    const std::string databasePath = argv[2];
+    if (!mayReplace(databasePath)) return exitFailure;
+    std::vector<std::string> names;
+    bool incomplete = false;
+    if (!collectSources(argc, argv, 3, names, incomplete)) return exitFailure;
+
+    // A database that does not exist yet is an empty one: every file is added.
+    os::MappedFile mapped;
+    int openError = mapped.open(databasePath);
+    bool exists = openError == 0;
+    if (!exists && openError != ENOENT) {
+        os::reportFailure(loadFailure(LoadFault::cannotOpen, databasePath, openError));
+        return exitFailure;
+    }
+    StoredDatabaseFile stored;
+    if (auto failure = stored.open(mapped.bytes()); exists && failure) {
+        failure->path = databasePath;
+        os::reportFailure(*failure);
+        return exitFailure;
+    }
+    // The records were made before the database was written, so a stamp of that second or later may hide
+    // an edit made after the scan.
+    std::size_t listed = names.size();
+    UpdatePlan plan(exists ? std::span(stored.files()) : std::span<const StoredFile>(), std::move(names),
+                    exists ? os::lastWriteTime(databasePath.c_str()).value_or(0) : 0);
+    if (exists && plan.changesNothing() && stored.isAsSaved() && !incomplete)
+        return reportUpdate(plan, false);
+    std::vector<ScanFailure> failures;
+    if (auto code = scan(plan.toScan(), failures)) return *code;
+    // As --save: a database of nothing would only replace a good one.
+    if (failures.size() == listed) {
+        os::reportFailure(Failure("Not written: no source could be scanned", databasePath));
+        return exitFailure;
+    }
+
+    DatabaseRewrite rewrite(stored, plan, *built);
+    bool inMemory = !exists || !stored.isWide();
+    if (!inMemory) {
+        if (auto failure = rewrite.prepare()) {
+            failure->path = databasePath;
+            os::reportFailure(*failure);
+            return exitFailure;
+        }
+        inMemory = rewrite.mayFitCompact();
+    }
+    std::optional<Failure> saved;
+    if (inMemory) {
+        // Small enough to be updated in memory and written as a save writes it.
+        updated = std::make_unique<XrefDatabase>();
+        if (auto failure = readDatabase(*updated, mapped.bytes()); exists && failure) {
+            failure->path = databasePath;
+            os::reportFailure(*failure);
+            return exitFailure;
+        }
+        applyUpdate(*updated, plan, *built);
+        saved = saveDatabaseFile(*updated, databasePath);
+    } else {
+        saved = saveDatabaseFile(rewrite, databasePath);
+    }
+    if (saved) {
+        os::reportFailure(*saved);
+        return exitFailure;
+    }
+    int written = reportUpdate(plan, true);
+    return failures.empty() && !incomplete ? written : exitFailure;
 }
 
 int BatchCommand::run(int argc, char** argv) {
@@ -194,11 +331,9 @@ int BatchCommand::run(int argc, char** argv) {
     memory.refresh();
     try {
         if (command == "--save") return save(argc, argv);
-        if (command == "-x" && argc == 5) {
-            const std::string_view query = argv[3];
-            if (query == "--refs") return refs(argv[2], argv[4]);
-            if (query == "--names") return names(argv[2], argv[4]);
-        }
+        if (command == "--update") return update(argc, argv);
+        if (Query query; parseQuery(argc, argv, query))
+            return query.option == "--names" ? names(query.database, query.argument) : refs(query);
     } catch (const std::bad_alloc&) {
         report("Out of memory");
         return exitOutOfMemory;

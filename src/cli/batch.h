@@ -3,12 +3,15 @@
 
 #include "os/free_memory.h"
 #include "xref/model.h"
+#include "xref/scan_driver.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-// True when the command line asks for a batch command (--save, -x DB --refs NAME, -x DB --names PATTERN,
-// --help, --version);
-// every other command line starts the browser.
+// True when the command line asks for a batch command (--save, --update, -x DB --refs NAME, -x DB --names
+// PATTERN, --help, --version); every other command line starts the browser.
 bool isBatchCommand(int argc, char** argv);
 
 // One run of a batch command. It holds what the command built until it goes, so that a caller that ends
@@ -23,7 +26,12 @@ public:
 
 private:
     int save(int argc, char** argv);
+    int update(int argc, char** argv);
+    // Scans `names` into a new database held by this object, reporting each failure; the exit code when
+    // the memory reserve ran out.
+    std::optional<int> scan(const std::vector<std::string>& names, std::vector<ScanFailure>& failures);
 
     os::FreeMemoryGauge memory;
     std::unique_ptr<XrefDatabase> built;
+    std::unique_ptr<XrefDatabase> updated;
 };

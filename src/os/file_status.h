@@ -1,4 +1,4 @@
-// Last-write times and identities of files.
+// Last-write times, identities and states of files.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,9 @@
 #include <string>
 
 namespace os {
+
+// The clock, in the seconds of the stamps.
+std::int64_t currentTime();
 
 // The modification time of `path`, or nothing when the file cannot be stat'ed.
 std::optional<std::int64_t> lastWriteTime(const char* path);
@@ -23,5 +26,16 @@ struct FileIdentity {
 
 // The identity of the file `path` names (links followed), or nothing when there is none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// What an update needs to know of a source file without opening it.
+struct FileState {
+    std::int64_t lastWriteTime = 0;
+    std::uint64_t size = 0;
+    bool regular = false;  // a plain file, not a directory, FIFO or device
+    bool readable = false; // the program may open it for reading
+};
+
+// The state of `path` (links followed), or nothing when the file cannot be stat'ed.
+std::optional<FileState> fileState(const char* path);
 
 } // namespace os

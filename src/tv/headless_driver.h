@@ -27,6 +27,12 @@ public:
     bool inputExhausted() const override { return queue.empty() && idleSteps.empty(); }
     void setMouseEnabled(bool enabled) override { mouseEnabled = enabled; }
     bool consumeResize() override;
+    // Counted, so that a test sees the terminal handed over and taken back.
+    int suspend() override {
+        ++suspendCount;
+        return -1;
+    }
+    void resume() override { ++resumeCount; }
 
     // Input. Events are taken in the order posted; events posted before execView are consumed by it.
     void postEvent(const TEvent& event);
@@ -63,6 +69,8 @@ public:
     bool cursorShown() const { return TScreen::buffer.cursorVisible; }
 
     int flushCount = 0;
+    int suspendCount = 0;
+    int resumeCount = 0;
     bool mouseEnabled = true;
 
 private:

@@ -293,3 +293,20 @@ bool NcursesDriver::consumeResize() {
     shownSize = {};
     return true;
 }
+
+int NcursesDriver::suspend() {
+    if (!terminalTaken) return -1;
+    restoreTerminal();
+    return ttyFd;
+}
+
+void NcursesDriver::resume() {
+    if (terminalTaken || !activeScreen) return;
+    // The first refresh after endwin() brings the program's modes back: raw keys, no echo, the alternate
+    // screen. Whatever the other program left there is painted over at the next flush.
+    clearok(curscr, TRUE);
+    refresh();
+    terminalTaken = 1;
+    if (mouseOn) writeAll(ttyFd, mouseOnSeq, sizeof mouseOnSeq - 1);
+    shownSize = {};
+}

@@ -26,6 +26,8 @@ public:
     bool inputExhausted() const override { return hungUp; }
     void setMouseEnabled(bool enabled) override;
     bool consumeResize() override;
+    int suspend() override;
+    void resume() override;
 
 private:
     short pairFor(uint8_t attr);

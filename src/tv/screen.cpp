@@ -44,3 +44,11 @@ void TScreen::setMode(uint16_t mode) {
 void TScreen::flush() {
     if (driver) driver->flush(buffer);
 }
+
+int TScreen::suspend() {
+    return driver ? driver->suspend() : -1;
+}
+
+void TScreen::resume() {
+    if (driver) driver->resume();
+}

@@ -46,4 +46,7 @@ public:
     // The size the current mode gives on the current terminal.
     static TPoint modeSize();
     static void flush();
+    // Gives the terminal to another program and takes it back (see ScreenDriver).
+    static int suspend();
+    static void resume();
 };

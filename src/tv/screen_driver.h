@@ -25,4 +25,9 @@ public:
     virtual void setMouseEnabled(bool enabled) = 0;
     // True once after the terminal changed size; the program then lays itself out again.
     virtual bool consumeResize() { return false; }
+    // Gives the terminal to another program (full screen left, modes as they were before the program
+    // took it) and answers a descriptor of the terminal for that program, -1 when there is none.
+    virtual int suspend() { return -1; }
+    // Takes the terminal back; the next flush shows every cell again.
+    virtual void resume() {}
 };

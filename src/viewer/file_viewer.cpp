@@ -59,6 +59,13 @@ void FileViewer::showFile(const SourceFileEntry* entry) {
     help.on = false;
 }
 
+void FileViewer::forgetFile() {
+    currentFile = nullptr;
+    markedLine = -1;
+    applyLimit(0);
+    drawView();
+}
+
 void FileViewer::gotoLine(std::uint32_t line) {
     markedLine = line;
     std::uint32_t half = static_cast<std::uint32_t>(size.y / 2);

@@ -43,6 +43,10 @@ public:
     void gotoLine(std::uint32_t line);
     // Sends the word drawn at column x, row y of the view to the window, if a word stands there.
     void queryWord(int x, int y, bool remember);
+    // The file line (from 0) in the row of the text cursor.
+    std::uint32_t cursorLine() const { return static_cast<std::uint32_t>(delta.y + cursorY); }
+    // Shows no file: the entry it showed is about to go.
+    void forgetFile();
 
     void draw() override;
     void handleEvent(TEvent& event) override;

@@ -60,6 +60,40 @@ std::int64_t unzigzag(std::uint64_t v) {
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
 
+// Reads one varint through next(byte), which answers false when the bytes end; false on a varint cut
+// short or beyond 64 bits.
+template <class NextByte> bool readVarint(NextByte next, std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        std::uint8_t b;
+        if (!next(b)) return false;
+        if (shift == 63 && b > 1) return false;
+        value |= std::uint64_t{b & 0x7Fu} << shift;
+        if ((b & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+// The bytes of one value list held in memory, read with no more checks than its end.
+struct ValueBytes {
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+    bool varint(std::uint64_t& value) {
+        // Most values take one byte.
+        if (p != end && *p < 0x80) {
+            value = *p++;
+            return true;
+        }
+        return readVarint(
+            [this](std::uint8_t& b) {
+                if (p == end) return false;
+                b = *p++;
+                return true;
+            },
+            value);
+    }
+};
+
 // Puts varints at `p` on; the caller provides room for ten bytes a value.
 struct VarintWriter {
     char* p;
@@ -71,13 +105,22 @@ struct VarintWriter {
 };
 constexpr std::size_t varintRoom = 10;
 
+// Calls f(reference) for each reference in order, of a collection or of a plain run.
+template <class F> void forEachReference(const ValueCollection<Reference>& references, F&& f) {
+    references.forEach(f);
+}
+template <class F> void forEachReference(std::span<const Reference> references, F&& f) {
+    for (Reference r : references)
+        f(r);
+}
+
 // A reference in the same file as the one before: zigzag(line delta) << 1. In another file:
 // zigzag(file delta) << 1 | 1, then the line itself. Both start from file 0, line 0.
 // At most two varints a reference.
-template <class Emit> void encodeReferences(const ValueCollection<Reference>& references, Emit& emit) {
+template <class References, class Emit> void encodeReferences(const References& references, Emit& emit) {
     std::int64_t file = 0;
     std::int64_t lineNumber = 0;
-    references.forEach([&](Reference r) {
+    forEachReference(references, [&](Reference r) {
         std::int64_t f = fileIndex(r);
         std::int64_t l = line(r);
         if (f == file) {
@@ -263,40 +306,69 @@ void appendName(std::string& out, const char* name) {
     out.append(name, std::strlen(name) + 1);
 }
 
+// Room that values are encoded into before their byte count is known: grown to fit, never shrunk, and
+// never cleared, so that only the bytes written are touched (the room of a list is ten bytes a varint,
+// its values take one or two).
+class EncodeRoom {
+public:
+    char* reserve(std::size_t n) {
+        if (n > size) {
+            data = std::make_unique_for_overwrite<char[]>(n);
+            size = n;
+        }
+        return data.get();
+    }
+
+private:
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
 // A value list: signature, count, byte count, then the values, at most `varints` of them, that `encode`
-// puts through `scratch` (grown to fit, never shrunk).
+// puts through `scratch`.
 template <class Encode>
-void appendValueList(std::string& out, std::string& scratch, std::uint64_t count, std::uint64_t varints,
+void appendValueList(std::string& out, EncodeRoom& scratch, std::uint64_t count, std::uint64_t varints,
                      Encode encode) {
-    if (scratch.size() < varints * varintRoom) scratch.resize(varints * varintRoom);
-    VarintWriter values{scratch.data()};
+    char* room = scratch.reserve(varints * varintRoom);
+    VarintWriter values{room};
     encode(values);
-    auto used = static_cast<std::size_t>(values.p - scratch.data());
+    auto used = static_cast<std::size_t>(values.p - room);
     char head[1 + 2 * varintRoom];
     VarintWriter headWriter{head + 1};
     head[0] = static_cast<char>(valueListSignature);
     headWriter.put(count);
     headWriter.put(used);
     out.append(head, static_cast<std::size_t>(headWriter.p - head));
-    out.append(scratch.data(), used);
+    out.append(room, used);
+}
+
+// A file record of the wide layout.
+void appendWideFileRecord(const SourceFileEntry& f, std::string& out, EncodeRoom& scratch) {
+    appendName(out, f.name);
+    appendLittle(out, f.timeStamp);
+    appendLittle(out, f.reserved);
+    appendValueList(out, scratch, f.lineStarts.getCount(), f.lineStarts.getCount(),
+                    [&](VarintWriter& values) { encodeLineStarts(f.lineStarts, values); });
+}
+
+// A token record of the wide layout: `name` with `count` references.
+template <class References>
+void appendWideTokenRecord(const char* name, const References& references, std::uint64_t count,
+                           std::string& out, EncodeRoom& scratch) {
+    out.push_back(static_cast<char>(tokenSignature));
+    appendName(out, name);
+    appendValueList(out, scratch, count, 2 * count,
+                    [&](VarintWriter& values) { encodeReferences(references, values); });
 }
 
 // Record `r` of the wide layout: the file records first, then the token records.
-void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out, std::string& scratch) {
+void appendWideRecord(const XrefDatabase& db, std::uint64_t r, std::string& out, EncodeRoom& scratch) {
     std::uint64_t m = db.fileCount();
     if (r < m) {
-        const SourceFileEntry& f = *db.files.entry(static_cast<std::uint32_t>(r));
-        appendName(out, f.name);
-        appendLittle(out, f.timeStamp);
-        appendLittle(out, f.reserved);
-        appendValueList(out, scratch, f.lineStarts.getCount(), f.lineStarts.getCount(),
-                        [&](VarintWriter& values) { encodeLineStarts(f.lineStarts, values); });
+        appendWideFileRecord(*db.files.entry(static_cast<std::uint32_t>(r)), out, scratch);
     } else {
         const TokenEntry& t = *db.entry(static_cast<std::uint32_t>(r - m));
-        out.push_back(static_cast<char>(tokenSignature));
-        appendName(out, t.name);
-        appendValueList(out, scratch, t.occurrences.getCount(), 2ull * t.occurrences.getCount(),
-                        [&](VarintWriter& values) { encodeReferences(t.occurrences, values); });
+        appendWideTokenRecord(t.name, t.occurrences, t.occurrences.getCount(), out, scratch);
     }
 }
 
@@ -316,16 +388,68 @@ void prefetchWideRecord(const XrefDatabase& db, std::uint64_t r) {
     }
 }
 
-void writeWide(const XrefDatabase& db, Writer& w) {
-    std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
-    std::uint64_t m = db.fileCount();
+// Records of the wide layout encoded apart from the others, to be written in their order: the bytes
+// encoded here, with runs of bytes that stay where they are (the stored records a rewrite copies) written
+// in between.
+struct WideChunk {
+    // Bytes held elsewhere, written where `bytes` stood at `at` bytes.
+    struct Borrowed {
+        std::uint64_t at;
+        const std::uint8_t* data;
+        std::uint64_t size;
+    };
+
+    std::string bytes;
+    EncodeRoom scratch;
+    std::vector<std::uint64_t> starts; // of each record within the chunk
+    std::vector<Borrowed> borrowed;
+    std::uint64_t borrowedSize = 0;
+    bool outOfMemory = false;
+
+    void clear() {
+        bytes.clear();
+        starts.clear();
+        borrowed.clear();
+        borrowedSize = 0;
+        outOfMemory = false;
+    }
+    // Notes that the next record begins here.
+    void startRecord() { starts.push_back(bytes.size() + borrowedSize); }
+    // Appends `size` bytes at `data`, which stay there until the chunk is written.
+    void borrow(const std::uint8_t* data, std::uint64_t size) {
+        if (!borrowed.empty() && borrowed.back().at == bytes.size() &&
+            borrowed.back().data + borrowed.back().size == data)
+            borrowed.back().size += size;
+        else
+            borrowed.push_back({bytes.size(), data, size});
+        borrowedSize += size;
+    }
+    void writeTo(Writer& w) const {
+        std::uint64_t from = 0;
+        for (const Borrowed& b : borrowed) {
+            w.bytes(bytes.data() + from, b.at - from);
+            w.bytes(b.data, b.size);
+            from = b.at;
+        }
+        w.bytes(bytes.data() + from, bytes.size() - from);
+    }
+};
+constexpr std::uint64_t chunkRecords = 8192;
+
+// Writes the wide layout of `m` file records and `n` token records, which `encode(c, chunk)` appends to
+// chunk after chunk (c from 0 to chunks - 1, the records in their order, each start noted in
+// `chunk.starts`). Chunks are encoded on every core and written in order. A Chunk is a WideChunk, with
+// whatever else its encoder keeps from chunk to chunk.
+template <class Chunk, class Encode>
+void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t chunks, Encode encode) {
     w.prologue(wideHeader);
     w.little(n);
     w.little(m);
 
     // The offset tables (files, then tokens, back to back) come before the records they point to: they
     // are written as zeros first and filled in once every record has been written.
-    std::vector<std::uint64_t> offsets(m + n);
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(m + n);
     std::uint64_t tablesAt = w.position();
     const std::string zeros(1 << 16, '\0');
     for (std::uint64_t left = 8 * (m + n); left > 0;) {
@@ -335,40 +459,38 @@ void writeWide(const XrefDatabase& db, Writer& w) {
     }
     w.bytes(fileSectionSignature, 4);
 
-    // Records are encoded in chunks on every core and written in order.
-    struct Chunk {
-        std::string bytes;
-        std::string scratch;
-        std::vector<std::uint64_t> starts; // of each record within `bytes`
-        bool outOfMemory = false;
-    };
-    constexpr std::uint64_t chunkRecords = 8192;
-    std::uint64_t chunks = (m + n + chunkRecords - 1) / chunkRecords;
     unsigned encoders = std::max(1u, std::thread::hardware_concurrency());
     forEachMadeInOrder<Chunk>(
         chunks, encoders, 4 * std::size_t{encoders},
         [&](std::size_t c, Chunk& chunk) {
-            chunk.bytes.clear();
-            chunk.starts.clear();
-            chunk.outOfMemory = false;
+            chunk.clear();
             try {
-                for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
-                    prefetchWideRecord(db, r);
-                    chunk.starts.push_back(chunk.bytes.size());
-                    appendWideRecord(db, r, chunk.bytes, chunk.scratch);
-                }
+                encode(c, chunk);
             } catch (const std::bad_alloc&) {
                 chunk.outOfMemory = true;
             }
         },
-        [&](std::size_t c, Chunk& chunk) {
+        [&](std::size_t, Chunk& chunk) {
             if (chunk.outOfMemory) throw std::bad_alloc();
             std::uint64_t base = w.position();
-            for (std::size_t j = 0; j < chunk.starts.size(); ++j)
-                offsets[c * chunkRecords + j] = base + chunk.starts[j];
-            w.bytes(chunk.bytes.data(), chunk.bytes.size());
+            for (std::uint64_t start : chunk.starts)
+                offsets.push_back(base + start);
+            chunk.writeTo(w);
         });
     w.rewrite(tablesAt, tableBytes(offsets));
+}
+
+void writeWide(const XrefDatabase& db, Writer& w) {
+    std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
+    std::uint64_t m = db.fileCount();
+    writeWideLayout<WideChunk>(
+        w, m, n, (m + n + chunkRecords - 1) / chunkRecords, [&](std::size_t c, WideChunk& chunk) {
+            for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
+                prefetchWideRecord(db, r);
+                chunk.startRecord();
+                appendWideRecord(db, r, chunk.bytes, chunk.scratch);
+            }
+        });
 }
 
 // ---- Reading ----
@@ -437,15 +559,7 @@ public:
             value = *cur++;
             return true;
         }
-        value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            std::uint8_t b;
-            if (!readByte(b)) return false;
-            if (shift == 63 && b > 1) return false;
-            value |= std::uint64_t{b & 0x7Fu} << shift;
-            if ((b & 0x80) == 0) return true;
-        }
-        return false;
+        return readVarint([this](std::uint8_t& b) { return readByte(b); }, value);
     }
     // A name of any length up to its 0x00; false when the data ends first.
     bool name(std::string& out) {
@@ -494,6 +608,16 @@ public:
     }
     std::unique_ptr<ByteSource> another(std::size_t) const override {
         return std::make_unique<MemorySource>(std::span(begin, static_cast<std::size_t>(total)));
+    }
+
+    // A name up to its 0x00 as a view of the bytes, which hold the 0x00 right after it.
+    bool nameView(std::string_view& out) {
+        const void* nul = std::memchr(cur, 0, static_cast<std::size_t>(end - cur));
+        if (nul == nullptr) return false;
+        out = std::string_view(reinterpret_cast<const char*>(cur),
+                               static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - cur));
+        cur = static_cast<const std::uint8_t*>(nul) + 1;
+        return true;
     }
 
 protected:
@@ -623,14 +747,11 @@ bool fitsUnsigned32(std::int64_t v) {
     return v >= 0 && v <= static_cast<std::int64_t>(UINT32_MAX);
 }
 
-bool readLineStarts(ByteSource& in, bool wide, std::vector<std::uint32_t>& values) {
-    std::uint64_t count, bytes;
-    if (!readValueListHead(in, wide, count, bytes)) return false;
-    if (!wide) return readCompactValues(in, count, values);
-    values.resize(static_cast<std::size_t>(count));
-    std::uint64_t stop = in.position() + bytes;
+// The `count` line starts of a wide value list through `in` (a ByteSource or ValueBytes), each handed to
+// visit(offset); false when one is damaged (a varint cut short, an offset beyond 32 bits).
+template <class Bytes, class Visit> bool decodeWideLineStarts(Bytes& in, std::uint64_t count, Visit visit) {
     std::int64_t previous = 0;
-    for (auto& v : values) {
+    for (std::uint64_t i = 0; i < count; ++i) {
         std::uint64_t code;
         if (!in.varint(code)) return false;
         // The previous offset fits 32 bits, so a step beyond 32 bits cannot lead to one that does; it is
@@ -639,9 +760,44 @@ bool readLineStarts(ByteSource& in, bool wide, std::vector<std::uint32_t>& value
         if (step > std::int64_t{UINT32_MAX} || step < -std::int64_t{UINT32_MAX}) return false;
         previous += step;
         if (!fitsUnsigned32(previous)) return false;
-        v = static_cast<std::uint32_t>(previous);
+        visit(static_cast<std::uint32_t>(previous));
     }
-    return in.position() == stop;
+    return true;
+}
+
+bool readLineStarts(ByteSource& in, bool wide, std::vector<std::uint32_t>& values) {
+    std::uint64_t count, bytes;
+    if (!readValueListHead(in, wide, count, bytes)) return false;
+    if (!wide) return readCompactValues(in, count, values);
+    values.resize(static_cast<std::size_t>(count));
+    std::uint64_t stop = in.position() + bytes;
+    std::size_t j = 0;
+    return decodeWideLineStarts(in, count, [&](std::uint32_t v) { values[j++] = v; }) && in.position() == stop;
+}
+
+// The `count` references of a wide value list through `in` (a ByteSource or ValueBytes), each handed to
+// visit(reference); false when one is damaged (a varint cut short, a file or line beyond 32 bits, a file
+// index not below fileCount).
+template <class Bytes, class Visit>
+bool decodeWideReferences(Bytes& in, std::uint64_t count, std::uint64_t fileCount, Visit visit) {
+    std::int64_t file = 0;
+    std::int64_t lineNumber = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t code;
+        if (!in.varint(code)) return false;
+        if ((code & 1) == 0) {
+            lineNumber += unzigzag(code >> 1);
+        } else {
+            std::uint64_t newLine;
+            file += unzigzag(code >> 1);
+            if (!in.varint(newLine) || newLine > UINT32_MAX) return false;
+            lineNumber = static_cast<std::int64_t>(newLine);
+        }
+        if (!fitsUnsigned32(file) || !fitsUnsigned32(lineNumber) || static_cast<std::uint64_t>(file) >= fileCount)
+            return false;
+        visit(makeReference(static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(lineNumber)));
+    }
+    return true;
 }
 
 // References whose file indexes all lie below `fileCount`.
@@ -659,25 +815,9 @@ bool readReferences(ByteSource& in, bool wide, std::uint64_t fileCount, std::vec
         return true;
     }
     std::uint64_t stop = in.position() + bytes;
-    std::int64_t file = 0;
-    std::int64_t lineNumber = 0;
-    for (auto& r : references) {
-        std::uint64_t code;
-        if (!in.varint(code)) return false;
-        if ((code & 1) == 0) {
-            lineNumber += unzigzag(code >> 1);
-        } else {
-            std::uint64_t newLine;
-            file += unzigzag(code >> 1);
-            if (!in.varint(newLine) || newLine > UINT32_MAX) return false;
-            lineNumber = static_cast<std::int64_t>(newLine);
-        }
-        if (!fitsUnsigned32(file) || !fitsUnsigned32(lineNumber) ||
-            static_cast<std::uint64_t>(file) >= fileCount)
-            return false;
-        r = makeReference(static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(lineNumber));
-    }
-    return in.position() == stop;
+    std::size_t j = 0;
+    return decodeWideReferences(in, count, fileCount, [&](Reference r) { references[j++] = r; }) &&
+           in.position() == stop;
 }
 
 // Smallest possible records, to bound what a count may make the reader reserve.
@@ -712,20 +852,42 @@ bool keepLoading(const LoadOptions& options, std::uint64_t record) {
     return !options.observer || record % stopCheckSpacing != 0 || options.observer->keepLoading();
 }
 
-// The file section: its signature, the count (compact) and the file records, each told to the observer
-// when its source is newer. `progress`, when given, hears the share of file records read. With `deferTo`,
-// line starts are checked but left where they are: each table takes them from there when first read.
-bool readFileSection(XrefDatabase& db, ByteSource& in, const Layout& layout, const LoadOptions& options,
-                     PercentSteps* progress, StoredLineStarts* deferTo) {
+// The file section's signature and its count of file records (the wide layout counts them in its head).
+bool readFileSectionHead(ByteSource& in, const Layout& layout, std::uint64_t& m) {
     std::uint8_t signature[4];
     if (!in.read(signature, 4) || std::memcmp(signature, fileSectionSignature, 4) != 0)
         return in.fail(LoadFault::fileSection);
-    std::uint64_t m = layout.fileCount;
+    m = layout.fileCount;
     if (!layout.wide) {
         std::uint16_t count;
         if (!in.little(count)) return in.fail(LoadFault::fileSection);
         m = count;
     }
+    return true;
+}
+
+// A file record up to its line starts: name, stamp and reserved field.
+bool readFileRecordHead(ByteSource& in, bool wide, std::string& name, std::int64_t& stamp,
+                        std::uint32_t& reserved) {
+    bool read = in.name(name);
+    if (read && wide) {
+        read = in.little(stamp);
+    } else if (read) {
+        std::int32_t narrow = 0;
+        read = in.little(narrow);
+        stamp = narrow;
+    }
+    if (!read || !in.little(reserved)) return in.fail(LoadFault::fileSection);
+    return true;
+}
+
+// The file section: its signature, the count (compact) and the file records, each told to the observer
+// when its source is newer. `progress`, when given, hears the share of file records read. With `deferTo`,
+// line starts are checked but left where they are: each table takes them from there when first read.
+bool readFileSection(XrefDatabase& db, ByteSource& in, const Layout& layout, const LoadOptions& options,
+                     PercentSteps* progress, StoredLineStarts* deferTo) {
+    std::uint64_t m = 0;
+    if (!readFileSectionHead(in, layout, m)) return false;
     db.files.reserve(reservation(m, in.left(), smallestFileRecord));
     std::string name;
     std::vector<std::uint32_t> lineStarts;
@@ -734,15 +896,7 @@ bool readFileSection(XrefDatabase& db, ByteSource& in, const Layout& layout, con
         if (!keepLoading(options, k)) return in.fail(LoadFault::stopped);
         std::int64_t stamp = 0;
         std::uint32_t reserved = 0;
-        bool read = in.name(name);
-        if (read && layout.wide) {
-            read = in.little(stamp);
-        } else if (read) {
-            std::int32_t narrow = 0;
-            read = in.little(narrow);
-            stamp = narrow;
-        }
-        if (!read || !in.little(reserved)) return in.fail(LoadFault::fileSection);
+        if (!readFileRecordHead(in, layout.wide, name, stamp, reserved)) return false;
         SourceFileEntry* file = db.addFile(name, stamp);
         file->reserved = reserved;
         std::uint64_t place = in.position();
@@ -1076,15 +1230,30 @@ std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::span<const 
     return loadThrough(database, source, options, {});
 }
 
-std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path,
-                                        WriteFaults faults) {
+namespace {
+
+// Has `write(out)` write the file that replaces `path` (see os::replaceFile); "Unable to Save the file"
+// with the cause when it could not.
+template <class Write> std::optional<Failure> saveThrough(const std::string& path, Write write) {
     int cause = os::replaceFile(path, [&](int fd) {
         os::FileOutputBuffer buffer(fd);
         std::ostream out(&buffer);
-        return writeDatabase(database, out, faults) && out.flush();
+        return write(out) && out.flush();
     });
     if (cause == 0) return std::nullopt;
     return Failure("Unable to Save the file", path, cause);
+}
+
+} // namespace
+
+std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path,
+                                        WriteFaults faults) {
+    return saveThrough(path, [&](std::ostream& out) { return writeDatabase(database, out, faults); });
+}
+
+std::optional<Failure> saveDatabaseFile(const DatabaseRewrite& rewrite, const std::string& path,
+                                        WriteFaults faults) {
+    return saveThrough(path, [&](std::ostream& out) { return rewrite.write(out, faults); });
 }
 
 namespace {
@@ -1315,4 +1484,317 @@ IdentifierLookup findIdentifier(const std::string& path, std::string_view wanted
         return false;
     });
     return result;
+}
+
+// ---- Rewriting a stored database for an update ----
+
+std::optional<LoadFailure> StoredDatabaseFile::open(std::span<const std::uint8_t> bytes) {
+    bytes_ = bytes;
+    MemorySource in(bytes);
+    Layout layout;
+    std::uint64_t m = 0;
+    if (!readLayout(in, layout) || !readFileSectionHead(in, layout, m)) return in.failure;
+    wide = layout.wide;
+    tokenCount = layout.tokenCount;
+    std::size_t room = reservation(m, in.left(), smallestFileRecord);
+    names.reserve(room);
+    records.reserve(room);
+    std::vector<std::int64_t> stamps;
+    std::vector<std::uint64_t> linesEnds;
+    std::string name;
+    std::vector<std::uint32_t> compactValues;
+    for (std::uint64_t k = 0; k < m; ++k) {
+        std::uint64_t begin = in.position();
+        std::int64_t stamp = 0;
+        std::uint32_t reserved = 0;
+        if (!readFileRecordHead(in, wide, name, stamp, reserved)) return in.failure;
+        // The line starts are checked as a load checks them, the wide ones straight from the bytes.
+        std::uint64_t count, size;
+        std::uint64_t linesEnd = 0;
+        auto note = [&](std::uint32_t start) { linesEnd = std::max<std::uint64_t>(linesEnd, start); };
+        bool read = readValueListHead(in, wide, count, size);
+        if (read && wide) {
+            ValueBytes values{bytes.data() + in.position(), bytes.data() + in.position() + size};
+            read = decodeWideLineStarts(values, count, note) && values.p == values.end && in.skip(size);
+        } else if (read) {
+            read = readCompactValues(in, count, compactValues);
+            std::for_each(compactValues.begin(), compactValues.end(), note);
+        }
+        if (!read) {
+            in.fail(LoadFault::lineStarts);
+            return in.failure;
+        }
+        names.push_back(name);
+        stamps.push_back(stamp);
+        linesEnds.push_back(linesEnd);
+        records.push_back({begin, in.position(), reserved});
+    }
+    filesEnd = in.position();
+    for (std::size_t k = 0; k < names.size(); ++k)
+        files_.push_back({names[k], stamps[k], linesEnds[k]});
+    return std::nullopt;
+}
+
+bool StoredDatabaseFile::isAsSaved() const {
+    bool writerPicksThisLayout = !wide || tokenCount > compactLimit || files_.size() > compactLimit;
+    return writerPicksThisLayout &&
+           std::all_of(records.begin(), records.end(), [](const FileRecord& r) { return r.reserved == 0; });
+}
+
+// The token records of the stored file are taken in partitions of chunkRecords records, each with the
+// scanned identifiers whose names fall among its own, so that partitions are read and written apart.
+struct DatabaseRewrite::Walk {
+    enum Decision : std::uint8_t { copy, rebuild, drop };
+    // A stored token record: where it begins, its references' count and values, where it ends.
+    struct StoredRecord {
+        std::uint64_t index;
+        const char* name;
+        std::uint64_t begin;
+        std::uint64_t count;
+        std::uint64_t values;
+        std::uint64_t end;
+    };
+    // Where a partition's records begin and end, and its first and last names.
+    struct Edges {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+        std::string_view first;
+        std::string_view last;
+    };
+
+    Walk(const StoredDatabaseFile& stored, const UpdatePlan& plan, const XrefDatabase& scanned)
+        : stored(stored), plan(plan), scanned(scanned), found(scanned.identifiers()),
+          partitions(std::max<std::uint64_t>(1, (stored.tokenCount + chunkRecords - 1) / chunkRecords)),
+          decisions(stored.tokenCount, copy) {}
+
+    // The offset of token record i, as the token table gives it.
+    bool recordOffset(MemorySource& in, std::uint64_t i, std::uint64_t& offset) const {
+        std::uint64_t table = wideTablesOffset + 8 * stored.files_.size();
+        if (!in.seek(table + 8 * i) || !in.little(offset)) return in.fail(LoadFault::collectionSignature);
+        return true;
+    }
+
+    // The first scanned identifier whose name is not before that of stored record i; past the last record,
+    // the end of them all.
+    bool firstFoundFrom(MemorySource& in, std::uint64_t i, std::size_t& at) const {
+        at = found.size();
+        if (i >= stored.tokenCount) return true;
+        std::uint64_t offset = 0;
+        std::uint8_t mark;
+        std::string_view name;
+        if (!recordOffset(in, i, offset)) return false;
+        if (!in.seek(offset) || !in.readByte(mark) || mark != tokenSignature || !in.nameView(name))
+            return in.fail(LoadFault::tokenRecord);
+        auto before = [](const TokenEntry* e, std::string_view key) {
+            return std::strcmp(e->name, key.data()) < 0;
+        };
+        at = static_cast<std::size_t>(std::lower_bound(found.begin(), found.end(), name, before) -
+                                      found.begin());
+        return true;
+    }
+
+    // Calls visit(stored record or null, scanned identifier of the same name or null) for every identifier
+    // of partition t in name order; false, with `in` holding the failure, on damage or when visit fails.
+    template <class Visit>
+    bool walkPartition(std::uint64_t t, MemorySource& in, Edges& edges, Visit visit) const {
+        std::uint64_t a = t * chunkRecords;
+        std::uint64_t b = std::min(stored.tokenCount, a + chunkRecords);
+        std::size_t f = 0;
+        std::size_t stop = found.size();
+        if ((t > 0 && !firstFoundFrom(in, a, f)) || !firstFoundFrom(in, b, stop)) return false;
+        edges = {};
+        edges.begin = stored.filesEnd;
+        if (a < b && !recordOffset(in, a, edges.begin)) return false;
+        if (!in.seek(edges.begin)) return in.fail(LoadFault::tokenRecord);
+        for (std::uint64_t i = a; i < b; ++i) {
+            StoredRecord record{i, nullptr, in.position(), 0, 0, 0};
+            std::uint8_t mark;
+            std::string_view name;
+            std::uint64_t bytes;
+            if (!in.readByte(mark) || mark != tokenSignature || !in.nameView(name))
+                return in.fail(LoadFault::tokenRecord);
+            if (i > a && name <= edges.last) return in.fail(LoadFault::nameOrder);
+            record.name = name.data();
+            if (!readValueListHead(in, true, record.count, bytes)) return in.fail(LoadFault::references);
+            record.values = in.position();
+            if (!in.skip(bytes)) return in.fail(LoadFault::references);
+            record.end = in.position();
+            for (; f < stop && std::strcmp(found[f]->name, record.name) < 0; ++f)
+                if (!visit(nullptr, found[f])) return false;
+            const TokenEntry* same =
+                f < stop && std::strcmp(found[f]->name, record.name) == 0 ? found[f++] : nullptr;
+            if (!visit(&record, same)) return false;
+            if (i == a) edges.first = name;
+            edges.last = name;
+        }
+        edges.end = in.position();
+        for (; f < stop; ++f)
+            if (!visit(nullptr, found[f])) return false;
+        return true;
+    }
+
+    // Hands each stored reference of `record` to visit(reference); false on damage.
+    template <class Visit> bool decode(const StoredRecord& record, Visit visit) const {
+        ValueBytes values{stored.bytes_.data() + record.values, stored.bytes_.data() + record.end};
+        return decodeWideReferences(values, record.count, stored.files_.size(), visit) &&
+               values.p == values.end;
+    }
+
+    // What becomes of a stored record (null for an identifier that only the scans found), told from the
+    // files of its references alone; false on damage.
+    bool decide(const StoredRecord* record, const TokenEntry* same, Decision& decision) const {
+        bool moved = false;
+        bool kept = false;
+        // References come in runs of one file: each run's file is looked up once.
+        std::int64_t lastFile = -1;
+        auto note = [&](Reference r) {
+            if (fileIndex(r) == lastFile) return;
+            lastFile = fileIndex(r);
+            std::int64_t to = plan.newIndexOfStored(fileIndex(r));
+            moved = moved || to != lastFile;
+            kept = kept || to >= 0;
+        };
+        if (record && !decode(*record, note)) return false;
+        // A scan records no identifier without a reference.
+        decision = !(same || kept) ? drop : (same || moved) ? rebuild : copy;
+        return true;
+    }
+
+    // The identifier's references after the update, into `merger`.
+    void merge(const StoredRecord* record, const TokenEntry* same, ReferenceMerger& merger,
+               std::vector<Reference>& references) const {
+        references.clear();
+        if (record) {
+            // In one piece: the lists of the most used names run to hundreds of thousands.
+            references.reserve(record->count);
+            decode(*record, [&](Reference r) { references.push_back(r); });
+        }
+        merger.merge(references, same ? &same->occurrences : nullptr);
+    }
+
+    const StoredDatabaseFile& stored;
+    const UpdatePlan& plan;
+    const XrefDatabase& scanned;
+    std::span<TokenEntry* const> found;
+    std::uint64_t partitions;
+    std::vector<Decision> decisions;
+    std::uint64_t identifiers = 0; // of the result
+};
+
+DatabaseRewrite::DatabaseRewrite(const StoredDatabaseFile& stored, const UpdatePlan& plan,
+                                 const XrefDatabase& scanned)
+    : walk(std::make_unique<Walk>(stored, plan, scanned)) {}
+
+DatabaseRewrite::~DatabaseRewrite() = default;
+
+std::optional<LoadFailure> DatabaseRewrite::prepare() {
+    struct Partition {
+        Walk::Edges edges;
+        std::uint64_t identifiers = 0;
+        std::optional<LoadFailure> failure;
+    };
+    Walk& w = *walk;
+    std::optional<LoadFailure> failure;
+    std::uint64_t previousEnd = w.stored.filesEnd;
+    std::string_view previousLast;
+    w.identifiers = 0;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    forEachMadeInOrder<Partition>(
+        w.partitions, threads, 4 * std::size_t{threads},
+        [&](std::size_t t, Partition& p) {
+            MemorySource in(w.stored.bytes_);
+            p.identifiers = 0;
+            p.failure.reset();
+            auto decide = [&](const Walk::StoredRecord* record, const TokenEntry* same) {
+                Walk::Decision decision;
+                if (!w.decide(record, same, decision)) return in.fail(LoadFault::references);
+                if (record) w.decisions[record->index] = decision;
+                p.identifiers += decision != Walk::drop;
+                return true;
+            };
+            if (!w.walkPartition(t, in, p.edges, decide)) p.failure = in.failure;
+        },
+        [&](std::size_t t, Partition& p) {
+            if (failure) return;
+            failure = p.failure;
+            // Partitions found through the token table must be the records as a load reads them: back to
+            // back from the end of the file records, in name order.
+            if (!failure && p.edges.begin != previousEnd)
+                failure = loadFailure(LoadFault::collectionSignature);
+            if (!failure && t > 0 && p.edges.first <= previousLast)
+                failure = loadFailure(LoadFault::nameOrder);
+            previousEnd = p.edges.end;
+            previousLast = p.edges.last;
+            w.identifiers += p.identifiers;
+        });
+    return failure;
+}
+
+bool DatabaseRewrite::mayFitCompact() const {
+    return walk->identifiers <= compactLimit && walk->plan.names().size() <= compactLimit;
+}
+
+bool DatabaseRewrite::write(std::ostream& out, WriteFaults faults) const {
+    const Walk& w = *walk;
+    const UpdatePlan& plan = w.plan;
+    std::uint64_t m = plan.names().size();
+    std::uint64_t fileChunks = (m + chunkRecords - 1) / chunkRecords;
+    auto copyBytes = [&](WideChunk& chunk, std::uint64_t begin, std::uint64_t end) {
+        chunk.borrow(w.stored.bytes_.data() + begin, end - begin);
+    };
+    auto fileChunk = [&](std::size_t c, WideChunk& chunk) {
+        for (std::uint64_t j = c * chunkRecords; j < std::min(m, (c + 1) * chunkRecords); ++j) {
+            chunk.startRecord();
+            UpdatePlan::Source source = plan.sourceOfNew(static_cast<std::uint32_t>(j));
+            if (!source.kept) {
+                appendWideFileRecord(*w.scanned.files.entry(source.index), chunk.bytes, chunk.scratch);
+                continue;
+            }
+            // As a scan makes it: the reserved field of a stored file does not carry over.
+            const StoredDatabaseFile::FileRecord& record = w.stored.records[source.index];
+            if (record.reserved == 0) {
+                copyBytes(chunk, record.begin, record.end);
+                continue;
+            }
+            std::uint64_t reservedAt = record.begin + w.stored.names[source.index].size() + 1 + 8;
+            copyBytes(chunk, record.begin, reservedAt);
+            appendLittle(chunk.bytes, std::uint32_t{0});
+            copyBytes(chunk, reservedAt + 4, record.end);
+        }
+    };
+    // The merge keeps its arrays from chunk to chunk: the lists of the most used names are large.
+    struct RewriteChunk : WideChunk {
+        std::optional<ReferenceMerger> merger;
+        std::vector<Reference> references;
+    };
+    auto tokenChunk = [&](std::size_t t, RewriteChunk& chunk) {
+        MemorySource in(w.stored.bytes_);
+        if (!chunk.merger) chunk.merger.emplace(plan);
+        Walk::Edges edges;
+        // prepare() read the same bytes without a failure.
+        w.walkPartition(t, in, edges, [&](const Walk::StoredRecord* record, const TokenEntry* same) {
+            Walk::Decision decision = record ? w.decisions[record->index] : Walk::rebuild;
+            if (decision == Walk::drop) return true;
+            chunk.startRecord();
+            if (decision == Walk::copy) {
+                copyBytes(chunk, record->begin, record->end);
+                return true;
+            }
+            w.merge(record, same, *chunk.merger, chunk.references);
+            const std::vector<Reference>& result = chunk.merger->result();
+            appendWideTokenRecord(record ? record->name : same->name, std::span<const Reference>(result),
+                                  result.size(), chunk.bytes, chunk.scratch);
+            return true;
+        });
+    };
+    Writer writer(out, faults);
+    writeWideLayout<RewriteChunk>(writer, m, w.identifiers, fileChunks + w.partitions,
+                                  [&](std::size_t c, RewriteChunk& chunk) {
+                                      if (c < fileChunks)
+                                          fileChunk(c, chunk);
+                                      else
+                                          tokenChunk(c - fileChunks, chunk);
+                                  });
+    writer.finish();
+    return writer.ok;
 }

@@ -6,10 +6,12 @@
 #include "xref/listing.h"
 #include "xref/load_failure.h"
 #include "xref/model.h"
+#include "xref/update_plan.h"
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +70,64 @@ bool isDatabaseFile(const std::string& path);
 // write succeeded (os::replaceFile: a link's target is written, a file that may not be written refused).
 // On any failure answers "Unable to Save the file" with the cause and leaves `path` as it was.
 std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std::string& path,
+                                        WriteFaults faults = {});
+
+// A database file held in memory for an update: its layout, and its file records read and checked as a
+// load reads them. The token records are read by a DatabaseRewrite.
+class StoredDatabaseFile {
+public:
+    // Reads the fixed part and the file records of `bytes`, which must outlive this object.
+    std::optional<LoadFailure> open(std::span<const std::uint8_t> bytes);
+
+    bool isWide() const { return wide; }
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+    const std::vector<StoredFile>& files() const { return files_; }
+    // The bytes are what a save of their contents writes: the wide layout is the writer's choice (the
+    // counts are beyond the compact layout) and no file record has its reserved field set.
+    bool isAsSaved() const;
+
+private:
+    friend class DatabaseRewrite;
+    // A file record's place in the bytes.
+    struct FileRecord {
+        std::uint64_t begin;
+        std::uint64_t end;
+        std::uint32_t reserved;
+    };
+
+    std::span<const std::uint8_t> bytes_;
+    bool wide = false;
+    std::uint64_t tokenCount = 0;
+    std::vector<std::string> names;
+    std::vector<StoredFile> files_;
+    std::vector<FileRecord> records;
+    std::uint64_t filesEnd = 0; // where the token records begin
+};
+
+// Rewrites a stored database of the wide layout as an update plan makes it: token and file records that
+// stay as they are are copied, the others encoded anew with the records of the files scanned for the
+// update. Reads the token records twice, on every core: once to decide, once to write.
+class DatabaseRewrite {
+public:
+    DatabaseRewrite(const StoredDatabaseFile& stored, const UpdatePlan& plan, const XrefDatabase& scanned);
+    ~DatabaseRewrite();
+
+    // Reads every token record, checked as a load checks them, and decides what becomes of it; the
+    // failure of the check that found damage.
+    std::optional<LoadFailure> prepare();
+    // The result has so few identifiers and files that it may fit the compact layout: an update in memory
+    // is to write it.
+    bool mayFitCompact() const;
+    // Writes the updated database in the wide layout (after prepare()); true when every write succeeded.
+    bool write(std::ostream& out, WriteFaults faults = {}) const;
+
+private:
+    struct Walk;
+    std::unique_ptr<Walk> walk;
+};
+
+// As saveDatabaseFile, for the result of a rewrite.
+std::optional<Failure> saveDatabaseFile(const DatabaseRewrite& rewrite, const std::string& path,
                                         WriteFaults faults = {});
 
 // The references of one identifier, read from a database file through its offset table without

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,19 @@ struct ReferencePlace {
 // ended by '\n'; to a terminal with control bytes escaped, anywhere else byte for byte. Returns false,
 // with errno telling why, when the stream did not take every byte.
 bool writeReferenceListing(std::FILE* out, std::string_view name, const std::vector<ReferencePlace>& places);
+// How a listing writes its places: as the reference listing above, or as grep -n does, one
+// "<path>:<line + 1>:<text of the line>" line a place, the form editors' quickfix and grep modes read.
+enum class ListingFormat { references, grep };
+// The format of "--format=NAME" ("grep"); nothing for a name of none.
+std::optional<ListingFormat> listingFormatNamed(std::string_view name);
+// Writes the places of identifier `name` in `format`. The grep form reads each source file once, as it
+// is now: a line it does not hold (or a file it cannot read) gives an empty text. Paths and texts have
+// their control bytes but the tab shown as text (os::escapeControlBytes), wherever the listing goes; a text
+// ends before its line end (\n or \r\n).
+// Returns false when the stream did not take every byte.
+bool writeListing(std::FILE* out, std::string_view name, const std::vector<ReferencePlace>& places,
+                  ListingFormat format);
+
 // The references of `token` resolved against `files` (an index with no file gives an empty path).
 std::vector<ReferencePlace> placesOf(const SourceFileList& files, const TokenEntry& token);
 

@@ -157,6 +157,14 @@ SourceFileList::~SourceFileList() {
         entry->~SourceFileEntry();
 }
 
+void SourceFileList::replace(std::vector<SourceFileEntry*> replacement) {
+    std::vector<SourceFileEntry*> kept = replacement;
+    std::sort(kept.begin(), kept.end());
+    for (SourceFileEntry* entry : entries)
+        if (!std::binary_search(kept.begin(), kept.end(), entry)) entry->~SourceFileEntry();
+    entries = std::move(replacement);
+}
+
 XrefDatabase::XrefDatabase() : pool_(databasePoolBlockSize) {
     unreadable.name = "";
 }
@@ -179,6 +187,22 @@ std::optional<std::string_view> XrefDatabase::nameAt(std::uint32_t index) const 
     auto inFile = stored->nameAt(index);
     if (!inFile) const_cast<XrefDatabase*>(this)->followStored();
     return inFile;
+}
+
+void XrefDatabase::replaceIdentifiers(std::vector<TokenEntry*> entries) {
+    // Every identifier merged and read from a stored file first, so that `sorted` holds them all.
+    identifiers();
+    // Both lists are in name order, so one walk finds the entries left out.
+    auto next = entries.begin();
+    for (TokenEntry* entry : sorted) {
+        while (next != entries.end() && nameBefore(*next, entry))
+            ++next;
+        if (next == entries.end() || *next != entry) entry->~TokenEntry();
+    }
+    sorted = std::move(entries);
+    // The index is built again from the new entries on its next use.
+    slots.clear();
+    indexed = 0;
 }
 
 bool XrefDatabase::search(std::string_view name, std::uint32_t& index) const {

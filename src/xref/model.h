@@ -191,6 +191,8 @@ public:
     const SourceFileEntry* find(std::uint32_t index) const { return index < count() ? entries[index] : nullptr; }
     void add(SourceFileEntry* entry) { entries.push_back(entry); }
     void reserve(std::size_t n) { entries.reserve(n); }
+    // Makes `entries` (from the same pool) the list; the entries left out are finished.
+    void replace(std::vector<SourceFileEntry*> replacement);
 
 private:
     std::vector<SourceFileEntry*> entries;
@@ -295,6 +297,9 @@ public:
     void openStored(std::unique_ptr<StoredIdentifiers> stored);
     // The failure of damage that reading in place found since the last call, if any.
     std::optional<LoadFailure> takeLateFailure();
+    // Makes `entries` (in strict name order, carved from this database's pool) the identifiers, as an
+    // update does; the identifiers left out are finished.
+    void replaceIdentifiers(std::vector<TokenEntry*> entries);
 
 private:
     // First of the members: every entry and name below lives in it, so it goes last.

@@ -51,7 +51,7 @@ TEST_F(XrefAppTest, MenuTree) {
          {"Open XRef DataBase", "F3", "Save", "F2", "Save as", "Change dir...", "New", "F4", "─", "Exit",
           "Alt-X", "Exit Out Ref"}},
         {kbAltW, {"Next", "F6", "Zoom", "F5"}},
-        {kbAltM, {"Add New Source to XRef DataBase", "F8"}},
+        {kbAltM, {"Add New Source to XRef DataBase", "F8", "Update", "F9"}},
     };
     for (const Menu& menu : menus) {
         driver.postKey(menu.key);

@@ -10,7 +10,6 @@ const char* const mainSource =
     "int count;\nint Main(void)\n{\n    count = count + 1;\n    return count;\n}\n";
 const char* const utilSource = "/* count */\nextern int count;\n";
 
-
 } // namespace
 
 class PanesTest : public BrowserTest {
@@ -197,4 +196,48 @@ TEST_F(PanesTest, AnEmptyDatabaseRemembersNothing) {
     press(*w->identifierPane, 2, 0, mbRightButton);
     EXPECT_EQ(w->historyPane->range, 0);
     EXPECT_EQ(w->referencePane->range, 0);
+}
+
+// Alt-E opens the place the focused pane stands on; the identifier pane has none of its own.
+TEST_F(PanesTest, AltEOpensTheFocusedPlaceInTheEditor) {
+    openCountWindow();
+    std::string util = (folder / "util.h").string();
+    key(kbDown); // count
+    key(kbAltE);
+    EXPECT_TRUE(host.edited.empty());
+
+    key(kbTab);
+    key(kbEnd);
+    key(kbAltE);
+    key(kbEnter); // remembered: count, util.h : 2
+    key(kbTab);
+    key(kbAltE);
+    key(kbTab);
+    key(kbDown);
+    key(kbDown);
+    key(kbAltE);
+    // In the viewer, the line of the text cursor: it starts in the middle row, 6 (from 0) when the file is
+    // shown from its top.
+    EXPECT_EQ(host.edited, (std::vector<std::string>{util + ":1", util + ":1", util + ":8"}));
+}
+
+// After an update every pane shows the new database, and the focused name stays focused.
+TEST_F(PanesTest, AnUpdateShowsTheNewDatabaseWithTheSameNameFocused) {
+    BrowserWindow* w = openCountWindow();
+    key(kbDown); // count
+    key(kbTab);
+    key(kbEnd); // util.h : 2, in the viewer
+    std::string util = writeSource("util.h", "int fresh;\n\n\nint count;\n");
+    std::filesystem::last_write_time(util, std::filesystem::last_write_time(util) + std::chrono::hours(1));
+    UpdatePlan plan(storedFilesOf(w->database), {(folder / "main.c").string(), util},
+                    std::numeric_limits<std::int64_t>::max());
+    XrefDatabase scanned;
+    scanForUpdate(plan, scanned, 2);
+    w->applyUpdate(plan, scanned, 0);
+    EXPECT_EQ(rows(*w->identifierPane), (std::vector<std::string>{"Main", "count", "fresh"}));
+    EXPECT_EQ(w->identifierPane->focused, 1);
+    EXPECT_EQ(rows(*w->referencePane).back(), "util.h : 4");
+    EXPECT_EQ(w->referencePane->focused, 0);
+    EXPECT_STREQ(w->viewer->currentFile->baseName, "main.c");
+    EXPECT_EQ(w->recordsMadeAt, 0);
 }

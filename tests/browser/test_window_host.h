@@ -27,6 +27,9 @@ public:
     os::FreeMemoryGauge& memory() override { return gauge; }
     HelpMode& helpMode() override { return help; }
     void exitOutRef(BrowserWindow& window) override { outRefWindow = &window; }
+    void openInEditor(BrowserWindow&, const std::string& path, std::uint32_t line) override {
+        edited.push_back(path + ":" + std::to_string(line));
+    }
 
     BrowserWindow* current = nullptr;
     int closed = 0;
@@ -36,4 +39,5 @@ public:
     os::FreeMemoryGauge gauge;
     HelpMode help;
     BrowserWindow* outRefWindow = nullptr;
+    std::vector<std::string> edited; // "path:line" of each place opened in the editor
 };

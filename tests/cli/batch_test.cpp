@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <string>
@@ -298,4 +300,133 @@ TEST(Batch, VersionAndHelp) {
     EXPECT_NE(help.output.find("--save DATABASE SOURCE..."), std::string::npos);
     EXPECT_NE(help.output.find("--names PATTERN"), std::string::npos);
     EXPECT_EQ(brevant("--save").exitCode, 2);
+}
+
+namespace {
+
+// Sources with stamps well in the past, so that no stamp falls in the second the database is written.
+class UpdateCommand : public BatchTest {
+protected:
+    void SetUp() override {
+        BatchTest::SetUp();
+        write("src/sub/more.c", "int more(void) { return count; }\n");
+        ageAll();
+    }
+    void ageAll() {
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "src"))
+            fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateCommand, WritesWhatSaveWritesAfterEachKindOfChange) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string sources; // relative to the test directory
+        const char* output;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, "src", "Up to date: 0 rescanned, 0 added, 0 dropped, 3 kept\n"},
+        {"a file edited",
+         [&] {
+             write("src/main.c", "int count;\n");
+             ageAll();
+         },
+         "src", "Updated: 1 rescanned, 0 added, 0 dropped, 2 kept\n"},
+        {"a file added to the list", [] {}, "src src/main.c",
+         "Updated: 0 rescanned, 1 added, 0 dropped, 3 kept\n"},
+        {"a file removed from the list", [] {}, "src/main.c src/sub/util.h",
+         "Updated: 0 rescanned, 0 added, 1 dropped, 2 kept\n"},
+        {"a file deleted from disk", [&] { fs::remove(dir / "src/main.c"); }, "src",
+         "Updated: 0 rescanned, 0 added, 1 dropped, 2 kept\n"},
+        {"a file renamed", [&] { fs::rename(dir / "src/main.c", dir / "src/sub/main.c"); }, "src",
+         "Updated: 0 rescanned, 1 added, 1 dropped, 2 kept\n"},
+        {"the list reordered", [] {}, "src/sub src/main.c",
+         "Rebuilt in the new file order: 0 rescanned, 0 added, 0 dropped, 3 kept\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src")).exitCode, 0);
+        c.change();
+        std::string sources;
+        for (std::size_t at = 0; at < c.sources.size();) {
+            std::size_t end = std::min(c.sources.find(' ', at), c.sources.size());
+            sources += " " + path(c.sources.substr(at, end - at));
+            at = end + 1;
+        }
+        Outcome update = brevant("--update " + path("db.brv") + sources);
+        EXPECT_EQ(update.exitCode, 0);
+        EXPECT_EQ(update.output, c.output);
+        ASSERT_EQ(brevant("--save " + path("saved.brv") + sources).exitCode, 0);
+        EXPECT_EQ(read("db.brv"), read("saved.brv"));
+    }
+}
+
+TEST_F(UpdateCommand, ANewDatabaseIsSavedAndFailuresAreThoseOfSave) {
+    Outcome update = brevant("--update " + path("db.brv") + " " + path("src"));
+    EXPECT_EQ(update.exitCode, 0);
+    EXPECT_EQ(update.output, "Updated: 0 rescanned, 3 added, 0 dropped, 0 kept\n");
+    ASSERT_EQ(brevant("--save " + path("saved.brv") + " " + path("src")).exitCode, 0);
+    EXPECT_EQ(read("db.brv"), read("saved.brv"));
+
+    // A file named but gone: reported, its entry kept empty, the database written, exit code 2.
+    update = brevant("--update " + path("db.brv") + " " + path("src") + " " + path("gone.c"));
+    EXPECT_EQ(update.exitCode, 2);
+    EXPECT_EQ(update.output, "brevant: " + path("gone.c") +
+                                 ": Unable to open input file: No such file or directory\n"
+                                 "Updated: 0 rescanned, 1 added, 0 dropped, 3 kept\n");
+    EXPECT_EQ(brevant("--save " + path("saved.brv") + " " + path("src") + " " + path("gone.c")).exitCode, 2);
+    EXPECT_EQ(read("db.brv"), read("saved.brv"));
+}
+
+TEST_F(UpdateCommand, WhatIsNotADatabaseOrIsDamagedIsReportedAndLeftAsItIs) {
+    write("notes.brv", "not a database");
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src")).exitCode, 0);
+    std::string damaged = read("db.brv").substr(0, 60);
+    write("db.brv", damaged);
+    struct Case {
+        std::string database;
+        std::string message;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"notes.brv", "Not replaced: the file is not a database", "not a database"},
+        {"db.brv", "Fail Token Collection Signature!", damaged},
+    };
+    for (const Case& c : cases) {
+        Outcome update = brevant("--update " + path(c.database) + " " + path("src"));
+        EXPECT_EQ(update.exitCode, 2);
+        EXPECT_EQ(update.output, "brevant: " + path(c.database) + ": " + c.message + "\n");
+        EXPECT_EQ(read(c.database), c.bytes);
+    }
+}
+
+TEST_F(BatchTest, GrepFormatGivesPathLineAndTextWithControlBytesEscaped) {
+    write("src/a\033b.c", "int count;\r\n\tcount = 1; /* \001 */\nlast line count");
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " '" + path("src/a\033b.c") + "'").exitCode, 0);
+    std::string escaped = path("src/a\\eb.c");
+    std::string expected = escaped + ":1:int count;\n" + escaped + ":2:\tcount = 1; /* \\x01 */\n" + escaped +
+                           ":3:last line count\n";
+    for (const char* arguments : {" --refs count --format=grep", " --format=grep --refs count"}) {
+        Outcome refs = brevant("-x " + path("db.brv") + arguments);
+        EXPECT_EQ(refs.exitCode, 0);
+        EXPECT_EQ(refs.output, expected);
+    }
+    // The text is the file's as it is now: a line it no longer has is empty.
+    write("src/a\033b.c", "int count;\n");
+    EXPECT_EQ(brevant("-x " + path("db.brv") + " --refs count --format=grep").output,
+              escaped + ":1:int count;\n" + escaped + ":2:\n" + escaped + ":3:\n");
+
+    Outcome withNames = brevant("-x " + path("db.brv") + " --names count --format=grep");
+    EXPECT_EQ(withNames.exitCode, 2);
+    EXPECT_TRUE(withNames.output.starts_with("brevant: --format goes with --refs\nusage:")) << withNames.output;
+
+    Outcome unknown = brevant("-x " + path("db.brv") + " --refs count --format=vim");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(
+        unknown.output.starts_with("brevant: Unknown listing format vim: --format=grep is the one\nusage:"))
+        << unknown.output;
 }
