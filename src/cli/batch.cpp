@@ -15,7 +15,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -159,7 +158,7 @@ int names(const char* databasePath, const char* text) {
     bool found = false;
     bool written = true;
     auto failure = forEachIdentifierName(
-        databasePath, std::max(1u, std::thread::hardware_concurrency()),
+        databasePath, coreCount(),
         [&](std::string_view name) { return pattern.matches(name); },
         [&](std::string_view name) {
             found = true;
