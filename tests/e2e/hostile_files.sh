@@ -16,7 +16,9 @@ cp "$examples"/main.c "$work/gone.c"
 # Before, the viewer blocked in open on a FIFO and read /dev/zero forever: the window never came back.
 for replacement in fifo zero; do
     rm -f "$work/gone.c"
-    if [[ $replacement == fifo ]]; then mkfifo "$work/gone.c"; else ln -s /dev/zero "$work/gone.c"; fi
+    # Dated before the database, so that no "newer" warning stands in the way of the check.
+    if [[ $replacement == fifo ]]; then mkfifo "$work/gone.c" && touch -d 2000-01-01 "$work/gone.c"
+    else ln -s /dev/zero "$work/gone.c"; fi
     start "$(printf '%q' "$brevant") -x app.brv"
     waitFor "NAME_LENGTH"
     # The second reference of main lies in the replaced file: the viewer shows it empty.
