@@ -42,7 +42,8 @@ struct LoadOptions {
 std::string newerFileWarning(const SourceFileEntry& file);
 
 // Reads a database in either layout into the empty `database`. On a damaged file answers the failed
-// check, keeping what was read before the damage. Running out of memory throws std::bad_alloc.
+// check, keeping what was read before the damage. `definitionsKnown` tells afterwards whether the file
+// carried definition marks. Running out of memory throws std::bad_alloc.
 std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in,
                                         const LoadOptions& options = {});
 std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::span<const std::uint8_t> bytes,
@@ -75,8 +76,10 @@ std::optional<Failure> saveDatabaseFile(const XrefDatabase& database, const std:
 struct IdentifierLookup {
     // Set when the file could not be opened or is damaged.
     std::optional<LoadFailure> failure;
-    // The references in stored order; none when the name is not in the database.
+    // The references in stored order, definitions marked; none when the name is not in the database.
     std::optional<std::vector<ReferencePlace>> places;
+    // False when the file carries no definition marks (an older build or another program wrote it).
+    bool definitionsKnown = false;
 };
 IdentifierLookup findIdentifier(const std::string& path, std::string_view name);
 
