@@ -1,5 +1,5 @@
-// Batch commands: --save builds a database from sources, --refs lists one identifier of a database,
-// --names the identifiers whose names match a pattern.
+// Batch commands: --save builds a database from sources, --refs and --defs list one identifier of a
+// database, --names the identifiers whose names match a pattern.
 #include "cli/batch.h"
 
 #include "os/file_status.h"
@@ -31,6 +31,7 @@ constexpr const char* usageText =
     "usage: brevant [-md] [SOURCE | -x DATABASE | --files-from LIST]...   browse in the terminal\n"
     "       brevant --save DATABASE SOURCE...                              build a database\n"
     "       brevant -x DATABASE --refs NAME                                list the references of NAME\n"
+    "       brevant -x DATABASE --defs NAME                                list the definitions of NAME\n"
     "       brevant -x DATABASE --names PATTERN                            list the names PATTERN matches\n"
     "       brevant --help | --version\n"
     "\n"
@@ -39,7 +40,9 @@ constexpr const char* usageText =
     "In the browser, Esc (or Ctrl-C) stops a scan between two files, keeping the files scanned so far, or\n"
     "stops a database load, which then opens nothing; Alt-X during either ends the program.\n"
     "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs;\n"
-    "its exit code is 0 when NAME was found and 1 when it was not.\n"
+    "--defs writes only those that define NAME: its #define, function body, struct, union or enum body,\n"
+    "enumerator, typedef, or variable declared outside functions. Their exit code is 0 when NAME was\n"
+    "found (with a definition, for --defs) and 1 when it was not.\n"
     "--names writes, one a line in the list's order, every identifier whose name contains PATTERN,\n"
     "case ignored; a PATTERN with * (any characters) or ? (any one character) must match the whole\n"
     "name instead. Its exit code is 0 when some name matched and 1 when none did.\n"
@@ -48,10 +51,10 @@ constexpr const char* usageText =
     "Save As ask before they replace a file other than the window's own database.\n"
     "The browser needs a terminal type (TERM) that can move the cursor; without one it exits with 2.\n"
     "\n"
-    "Exit codes: 0 success, 1 out of memory (or NAME not found, or no name matched), 2 a failure: a\n"
-    "source, directory, list or database that could not be read or written, or standard output that\n"
-    "could not be written. Each failure is one line on standard error: \"brevant: PATH: TEXT: CAUSE\",\n"
-    "control bytes escaped.\n";
+    "Exit codes: 0 success, 1 out of memory (or NAME not found or, for --defs, without a definition, or\n"
+    "no name matched), 2 a failure: a source, directory, list or database that could not be read or\n"
+    "written, or standard output that could not be written. Each failure is one line on standard error:\n"
+    "\"brevant: PATH: TEXT: CAUSE\", control bytes escaped.\n";
 
 void report(const char* text) {
     os::reportFailure(Failure(text));
@@ -91,14 +94,26 @@ bool collectSources(int argc, char** argv, int first, std::vector<std::string>& 
     return true;
 }
 
-int refs(const char* databasePath, const char* name) {
+// Lists the references of `name`, or with `definitionsOnly` those that define it.
+int list(const char* databasePath, const char* name, bool definitionsOnly) {
     auto found = findIdentifier(databasePath, name);
     if (found.failure) {
         os::reportFailure(*found.failure);
         return exitFailure;
     }
     if (!found.places) return 1;
-    if (!writeReferenceListing(stdout, name, *found.places)) {
+    std::vector<ReferencePlace> places = std::move(*found.places);
+    if (definitionsOnly) {
+        if (!found.definitionsKnown) {
+            os::reportFailure(Failure("No definitions are known in this database: an older version saved it; "
+                                      "build it again from its sources to record them",
+                                      databasePath));
+            return 1;
+        }
+        std::erase_if(places, [](const ReferencePlace& place) { return !place.definition; });
+        if (places.empty()) return 1;
+    }
+    if (!writeReferenceListing(stdout, name, places)) {
         os::reportFailure(os::standardOutputFailure(errno));
         return exitFailure;
     }
@@ -133,7 +148,7 @@ int names(const char* databasePath, const char* text) {
 
 // The queries of `-x DATABASE --QUERY ARGUMENT`.
 bool isQuery(std::string_view option) {
-    return option == "--refs" || option == "--names";
+    return option == "--refs" || option == "--defs" || option == "--names";
 }
 
 } // namespace
@@ -196,7 +211,7 @@ int BatchCommand::run(int argc, char** argv) {
         if (command == "--save") return save(argc, argv);
         if (command == "-x" && argc == 5) {
             const std::string_view query = argv[3];
-            if (query == "--refs") return refs(argv[2], argv[4]);
+            if (query == "--refs" || query == "--defs") return list(argv[2], argv[4], query == "--defs");
             if (query == "--names") return names(argv[2], argv[4]);
         }
     } catch (const std::bad_alloc&) {
