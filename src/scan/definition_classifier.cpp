@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::uint32_t none = UINT32_MAX;
+constexpr std::uint32_t none = DefinitionClassifier::noOccurrence;
 // Deeper braces and conditionals are only counted: a file of nothing but `{` costs no memory.
 constexpr std::size_t scopeLimit = 256;
 constexpr std::size_t conditionalLimit = 64;
@@ -60,12 +60,15 @@ struct Declaration {
     std::uint32_t function = none;        // the first name after a type with a parameter list after it
     std::uint32_t untypedFunction = none; // the first name with a parameter list, typed or not
     KnR knr = KnR::none;
+    std::uint32_t knrWords = 0; // words of the K&R declaration being read: a type and a name make one
 
     // The parenthesis opened at the declaration's level, and the name before it.
     std::uint32_t nextGroupOwner = none;
     bool nextGroupOwnerTyped = false;
+    bool nextGroupAttribute = false;
     std::uint32_t groupOwner = none;
     bool groupOwnerTyped = false;
+    bool groupAttribute = false;  // after __attribute__, typeof and their kin
     bool groupStar = false;       // begins with `*`
     bool groupFirstParen = false; // begins with `(`: an attribute, not parameters
     bool groupWord = false;       // holds a name or a keyword
@@ -74,11 +77,12 @@ struct Declaration {
 
     bool expectEnumerator = false;
 
-    // Forgets the declarator, keeping what the whole declaration said.
+    // Forgets the declarator, keeping what the whole declaration said. A list of bare names (`a, b,`) has
+    // no type for the next one to share.
     void nextDeclarator() {
         Declaration fresh;
         fresh.started = started;
-        fresh.typed = typed;
+        fresh.typed = typed && (plain != none || pointer != none || function != none);
         fresh.typedefSeen = typedefSeen;
         fresh.externSeen = externSeen;
         fresh.externLiteral = externLiteral;
@@ -98,14 +102,16 @@ struct Pending {
     std::uint32_t occurrence = none;
     bool typed = false;
     bool atDeclarationLevel = false; // outside parentheses, brackets and initializers
-    bool inStarGroup = false;        // directly inside `(*`
+    bool inDeclaratorGroup = false;  // first in `(*` or `(` that holds a declarator
     bool tagSlot = false;            // right after a tag keyword
     bool attribute = false;          // __attribute__ and its kin: never the declared name
 };
 
 // Everything the C reading keeps; a conditional takes a copy at `#if`.
 struct CState {
-    std::vector<Frame> frames{Frame{Scope::file, {}}};
+    CState() { frames.push_back(Frame{Scope::file, Declaration{}}); }
+
+    std::vector<Frame> frames;
     std::uint32_t overflow = 0;
     Pending pending;
 
@@ -116,9 +122,16 @@ struct Conditional {
     bool tracked = true; // false past conditionalLimit: no copies
     bool alternative = false;
     bool muted = false;
+    bool settled = false; // `after` is the end of a branch that closed what it opened
     CState atIf;
-    CState afterFirst;
+    CState after; // where the reading goes on after #endif
 };
+
+// Whether a branch ended with its braces, and the parentheses of its declaration, as they were at #if.
+bool closesWhatItOpened(const CState& end, const CState& atIf) {
+    return end.depth() == atIf.depth() &&
+           end.frames.back().declaration.paren == atIf.frames.back().declaration.paren;
+}
 
 enum class Directive : std::uint8_t { none, name, macroName, rest };
 
@@ -189,7 +202,9 @@ private:
     // Notes a token on `line`; false when it began a directive (a `#` first on its line).
     bool beginToken(std::uint32_t line, bool isHash) {
         if (!lineSeen || line != currentLine) {
-            if (directive != Directive::none && !lastWasBackslash) directive = Directive::none;
+            // A backslash joins the next line only: continued onto an empty line, a directive ends there.
+            if (directive != Directive::none && !(lastWasBackslash && line == currentLine + 1))
+                directive = Directive::none;
             lineSeen = true;
             currentLine = line;
             lineHasToken = false;
@@ -242,22 +257,35 @@ private:
         if (!conditional.tracked) return;
         if (!conditional.alternative) {
             conditional.alternative = true;
-            conditional.afterFirst = c;
+            conditional.after = c;
+            conditional.settled = closesWhatItOpened(c, conditional.atIf);
             // A first branch that leaves a brace open (two openings of one body): the others are not read,
             // so the body's depth stays right.
             if (c.depth() != conditional.atIf.depth()) {
                 conditional.muted = true;
                 ++muted;
             }
+        } else {
+            settleOn(conditional);
         }
         if (!conditional.muted) c = conditional.atIf;
     }
     void closeConditional() {
         if (conditionals.empty()) return;
         Conditional& conditional = conditionals.back();
-        if (conditional.tracked && conditional.alternative) c = std::move(conditional.afterFirst);
+        if (conditional.tracked && conditional.alternative) {
+            settleOn(conditional);
+            c = std::move(conditional.after);
+        }
         if (conditional.muted) --muted;
         conditionals.pop_back();
+    }
+    // After #endif the reading goes on from the first branch that closed what it opened (prose in an
+    // `#if` branch leaves a parenthesis open), or else from the first branch.
+    void settleOn(Conditional& conditional) {
+        if (conditional.muted || conditional.settled || !closesWhatItOpened(c, conditional.atIf)) return;
+        conditional.after = c;
+        conditional.settled = true;
     }
 
     // ---- C ----
@@ -282,27 +310,35 @@ private:
         c.pending.occurrence = none;
         Declaration& d = declaration();
         if (p.tagSlot) {
-            // `struct __attribute__((packed)) name {`: the tag's name is still to come.
-            if (follower != '(') {
-                d.tag = Tag::named;
-                d.tagName = p.occurrence;
+            if (d.tag == Tag::expectName) {
+                // `struct __attribute__((packed)) name {`: the tag's name is still to come.
+                if (follower != '(') {
+                    d.tag = Tag::named;
+                    d.tagName = p.occurrence;
+                }
+                return;
             }
-            return;
+            // `struct __packed name {` names the tag by its last word; `struct s name(` is a function.
+            if (follower != '(')
+                d.tagName = p.occurrence;
+            else if (!p.attribute)
+                d.tag = Tag::none;
         }
         if (!p.atDeclarationLevel) {
-            if (p.inStarGroup && (follower == ')' || follower == '[')) d.pointer = p.occurrence;
+            if (p.inDeclaratorGroup && (follower == ')' || follower == '[')) d.pointer = p.occurrence;
             return;
         }
-        if (d.tag == Tag::named && !p.attribute) d.tag = Tag::none;
         if (follower == '(') {
             if (d.knr == KnR::possible) d.knr = KnR::none;
-            if (!p.attribute) {
+            if (p.attribute) {
+                d.nextGroupAttribute = true;
+            } else {
                 d.nextGroupOwner = p.occurrence;
                 d.nextGroupOwnerTyped = p.typed;
             }
             return;
         }
-        if (d.knr == KnR::possible) d.knr = KnR::declarations;
+        knrWord(d);
         if (p.typed && d.function == none && !d.plainFixed) {
             d.plain = p.occurrence;
             d.plainFixed = follower == '[';
@@ -324,7 +360,7 @@ private:
             d.groupWord = true;
             if (d.paren > 1) d.groupOnlyNames = false;
         }
-        bool tagSlot = d.tag == Tag::expectName && d.paren == d.tagParen;
+        bool tagSlot = d.tag != Tag::none && d.paren == d.tagParen;
         if (text == "class" && !tagSlot) {
             // C++: a class is a struct with another word.
             startTag(d, false);
@@ -340,11 +376,19 @@ private:
         p.occurrence = occurrence;
         p.typed = d.typed;
         p.atDeclarationLevel = d.paren == 0 && d.bracket == 0 && !d.initializer;
-        p.inStarGroup = d.paren == 1 && d.bracket == 0 && d.groupStar;
+        // `type (*name)`, `type (name)`; a type name before `(*` reads like a call, and still is a type.
+        p.inDeclaratorGroup = d.paren == 1 && d.bracket == 0 && !d.initializer && !d.groupAttribute &&
+                              (d.groupStar || (d.groupOwner == none && d.groupTokens == 1));
         p.tagSlot = tagSlot;
         p.attribute = typeOperator || isAttributeWord(text);
         d.started = true;
         if (p.atDeclarationLevel && !p.tagSlot && (typeOperator || !p.attribute)) d.typed = true;
+    }
+
+    // A type or a name between a K&R parameter list and the body.
+    static void knrWord(Declaration& d) {
+        if (d.knr == KnR::possible) d.knr = KnR::declarations;
+        if (d.knr == KnR::declarations) ++d.knrWords;
     }
 
     void startTag(Declaration& d, bool isEnum) {
@@ -355,7 +399,7 @@ private:
         d.tagName = none;
         if (d.paren == 0) {
             d.typed = true;
-            if (d.knr == KnR::possible) d.knr = KnR::declarations;
+            knrWord(d);
         }
     }
 
@@ -375,13 +419,20 @@ private:
         }
         d.started = true;
         if (d.paren > 0 || d.bracket > 0 || d.initializer) return;
+        if ((text == "static" || text == "extern" || text == "typedef") &&
+            (d.function != none || d.untypedFunction != none)) {
+            // No declarator is followed by a storage class: what came before was a macro call without
+            // its `;`, as in `subsys_initcall(f)` before the next function.
+            d = Declaration{};
+            d.started = true;
+        }
         if (text == "typedef") {
             d.typedefSeen = true;
         } else if (text == "extern") {
             d.externSeen = true;
         } else {
             d.typed = true;
-            if (d.knr == KnR::possible) d.knr = KnR::declarations;
+            knrWord(d);
         }
     }
 
@@ -408,6 +459,10 @@ private:
         if (ch == '}') return closeBrace();
         Frame& frame = top();
         Declaration& d = frame.declaration;
+        // Only a `{` defines a tag; a `(` after it is an attribute's or a call's.
+        if (d.tag != Tag::none && d.paren == d.tagParen && ch != ':' &&
+            !(ch == '(' && (d.tag == Tag::expectName || d.nextGroupAttribute)))
+            d.tag = Tag::none;
         if (frame.scope == Scope::initializer) return;
         if (frame.scope == Scope::enumBody) {
             if (ch == '(') {
@@ -425,6 +480,7 @@ private:
             if (d.paren == 0 && d.bracket == 0) {
                 d.groupOwner = d.nextGroupOwner;
                 d.groupOwnerTyped = d.nextGroupOwnerTyped;
+                d.groupAttribute = d.nextGroupAttribute;
                 d.groupStar = d.groupFirstParen = d.groupWord = false;
                 d.groupOnlyNames = true;
                 d.groupTokens = 0;
@@ -433,6 +489,7 @@ private:
                 d.groupOnlyNames = false;
             }
             d.nextGroupOwner = none;
+            d.nextGroupAttribute = false;
             ++d.paren;
             return;
         case ')':
@@ -458,7 +515,6 @@ private:
             d.groupOnlyNames = false;
             return;
         }
-        if (ch != ':') d.tag = Tag::none;
         if (d.knr == KnR::possible) d.knr = KnR::none;
         if (ch == '[') {
             ++d.bracket;
@@ -466,13 +522,12 @@ private:
             if (d.bracket > 0) --d.bracket;
         } else if (ch == '=' && d.bracket == 0 && next != '=' && !isOperatorStart(previous)) {
             d.initializer = true;
-            d.tag = Tag::none;
         }
     }
 
     // The parenthesis opened at the declaration's level has closed: a parameter list after a name?
     void closeGroup(Declaration& d) {
-        bool parameters = !d.groupFirstParen && (d.groupTokens == 0 || d.groupWord);
+        bool parameters = !d.groupFirstParen && !d.groupStar && (d.groupTokens == 0 || d.groupWord);
         if (d.groupOwner == none || !parameters) return;
         if (d.groupOwnerTyped) {
             if (d.function == none) {
@@ -507,10 +562,12 @@ private:
 
     void endStatement() {
         Declaration& d = declaration();
-        if (d.knr == KnR::declarations) {
-            // A K&R parameter declaration: the body is still to come.
+        if (d.knr == KnR::declarations && d.knrWords >= 2) {
+            // A K&R parameter declaration: the body is still to come. (A lone word after the list, as in
+            // `static DECLARE_BITMAP(mask, N) __read_mostly;`, was an attribute.)
             d.plain = d.pointer = none;
             d.initializer = false;
+            d.knrWords = 0;
             return;
         }
         commit(d, top().scope);

@@ -16,8 +16,9 @@
 // tag followed by `{`; an enumerator; the name a typedef declares, also in `(*name)(...)` form; a
 // variable declared at file scope without `extern`. Every other occurrence is a use. Code inside `#if 0`
 // is read like any other; after `#else` or `#elif` the braces and the declaration go back to where they
-// stood at the `#if`, and after `#endif` they stand as the first branch left them, so that alternative
-// openings of one body keep the depth right.
+// stood at the `#if`, and after `#endif` they stand as the first branch that closed what it opened left
+// them (else as the first branch did); when the first branch leaves a brace open (alternative openings of
+// one body), the other branches are not read.
 class DefinitionClassifier {
 public:
     // Occurrence indexes of the definitions found are appended to `definitions`, in no particular order.
@@ -25,6 +26,9 @@ public:
     ~DefinitionClassifier();
     DefinitionClassifier(const DefinitionClassifier&) = delete;
     DefinitionClassifier& operator=(const DefinitionClassifier&) = delete;
+
+    // Stands for the occurrence of a name in code that the scan does not record.
+    static constexpr std::uint32_t noOccurrence = UINT32_MAX;
 
     // The tokens outside comments in order, each with the line it ends on.
     void identifier(std::string_view text, std::uint32_t line, std::uint32_t occurrence);

@@ -76,8 +76,10 @@ private:
     std::vector<std::uint32_t> cursors;
 };
 
-// The token hook follows block and line comments and keeps each identifier outside them, telling the
-// definition classifier every token outside comments; the line hook keeps each newline delivery.
+// The token hook follows block and line comments and keeps each identifier outside them; the line hook
+// keeps each newline delivery. Beside that the hook follows comments as a C compiler does (a `//` inside a
+// block comment is comment, a `/*` inside a line comment too) and tells the definition classifier every
+// token outside them.
 class ScanRecorder {
 public:
     explicit ScanRecorder(FileScanRecord& record) : record_(record), classifier_(record.definitions) {}
@@ -86,40 +88,46 @@ public:
 
     void noteOtherRun(std::string_view run, std::uint32_t currentLine) {
         noteLine(currentLine);
-        if (commentMode == 0) classifier_.punctuation(run, currentLine);
+        if (codeComment == 0) classifier_.punctuation(run, currentLine);
     }
 
     void noteToken(TokenKind kind, std::string_view tokenText, std::uint32_t currentLine) {
         noteLine(currentLine);
         switch (kind) {
-        case tkIdentifier:
+        case tkIdentifier: {
+            std::uint32_t occurrence = DefinitionClassifier::noOccurrence;
             if (commentMode == 0) {
-                classifier_.identifier(tokenText, currentLine,
-                                       static_cast<std::uint32_t>(record_.occurrences.size()));
+                occurrence = static_cast<std::uint32_t>(record_.occurrences.size());
                 addOccurrence(tokenText, currentLine);
             }
+            if (codeComment == 0) classifier_.identifier(tokenText, currentLine, occurrence);
             break;
+        }
         case tkKeyword:
-            if (commentMode == 0) classifier_.keyword(tokenText, currentLine);
+            if (codeComment == 0) classifier_.keyword(tokenText, currentLine);
             break;
         case tkLiteral:
         case tkNumber:
-            if (commentMode == 0) classifier_.value(currentLine);
+            if (codeComment == 0) classifier_.value(currentLine);
             break;
         case tkOther:
-            if (commentMode == 0) classifier_.punctuation(tokenText, currentLine);
+            if (codeComment == 0) classifier_.punctuation(tokenText, currentLine);
             break;
         case tkCommentOpen:
         case tkLineCommentOpen:
             commentMode = kind;
+            if (codeComment == 0) codeComment = kind;
             break;
         case tkCommentClose:
             if (commentMode == tkCommentOpen) commentMode = 0;
+            if (codeComment == tkCommentOpen) codeComment = 0;
             break;
         case tkLineCommentClose:
-            if (commentMode == tkLineCommentOpen)
-                commentMode = 0;
-            else if (commentMode == 0)
+            // A quote, a newline and a quote: the newline ends a line comment.
+            if (commentMode == tkLineCommentOpen) commentMode = 0;
+            if (codeComment == tkLineCommentOpen)
+                codeComment = 0;
+            else if (codeComment == 0)
                 classifier_.value(currentLine);
             break;
         default:
@@ -145,8 +153,12 @@ private:
         if (currentLine != lastTokenLine) {
             lastTokenLine = currentLine;
             if (commentMode == tkLineCommentOpen) commentMode = 0;
+            if (codeComment == tkLineCommentOpen) codeComment = 0;
         }
     }
+
+    // Comments as a C compiler reads them, for the classifier: the values of commentMode.
+    std::uint8_t codeComment = 0;
     void addOccurrence(std::string_view name, std::uint32_t line) {
         record_.occurrences.push_back({record_.intern(name), line});
     }

@@ -786,7 +786,7 @@ bool readDefinitionHead(ByteSource& in, bool wide, std::uint64_t tokenCount, Def
     if (wide) {
         read = in.little(head.identifiers) && in.little(head.marks);
     } else {
-        std::uint32_t k, d;
+        std::uint32_t k = 0, d = 0;
         read = in.little(k) && in.little(d);
         head.identifiers = k;
         head.marks = d;

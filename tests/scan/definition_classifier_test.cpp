@@ -55,8 +55,12 @@ TEST(DefinitionClassifier, KAndRDefinitionsKeepTheirFunction) {
     expectDefinitions({
         {"int f(a, b)\nint a;\nchar *b;\n{\n}\nint after;", "f@0 after@5 "},
         {"int f(a, b) int a, b; { }", "f@0 "},
-        // A macro call with only names inside and a `;` after it is no K&R list.
+        // A macro call with only names inside and a `;` after it is no K&R list, nor with one word after it.
         {"static DEFINE_MUTEX(lock);\nint x;", "x@1 "},
+        {"static DECLARE_BITMAP(mask, N) __read_mostly;\nstatic unsigned long flag;", "flag@1 "},
+        // A macro call without its `;` before the next declaration.
+        {"subsys_initcall(init)\nstatic inline int f(void) { }", "f@1 "},
+        {"PAGEFLAG(a, b, c)\n\tTESTFLAG(a, b, c)\nstatic int g(void) { }\nstatic int x;", "g@2 x@3 "},
         {"int f(a) __attribute__((x));\nint y;", "y@1 "},
     });
 }
@@ -66,6 +70,8 @@ TEST(DefinitionClassifier, MacrosWithAndWithoutParameters) {
         {"#define A 1\n#define B(x, y) ((x) + (y))\n# define C\n#undef A", "A@0 B@1 C@2 "},
         {"#define LONG(a) \\\n\tdo { int inner; } while (0)\nint after;", "LONG@0 after@2 "},
         {"#define X /* a\n comment */ 1\nint y;", "X@0 y@2 "},
+        // A backslash before an empty line continues the directive onto that line only.
+        {"#define A(x) \\\n\tB(x) \\\n\n#define C 1", "A@0 C@3 "},
         {"#include <foo.h>\n#if defined(A) && B\n#endif", ""},
         // A `#` in the middle of a line starts nothing.
         {"int a = b # c;", "a@0 "},
@@ -80,6 +86,11 @@ TEST(DefinitionClassifier, TagsFollowedByABodyAtAnyDepth) {
         {"struct s { int a; } __packed;", "s@0 __packed@0 "},
         {"void f(void) { struct local { int m; } v; }", "f@0 local@0 "},
         {"struct class { int a; };\nclass C { int b; };", "class@0 C@1 "},
+        // An attribute macro between keyword and name: the last word names the tag.
+        {"struct __packed timing { int a; };\nstruct s v;", "timing@0 v@1 "},
+        {"struct s f(int a) { }", "f@0 "},
+        // A tag inside a macro's arguments, and a brace much later at that depth.
+        {"EVENT(x, PROTO(struct regs *r), ASSIGN({ r = 0; }));", ""},
     });
 }
 
@@ -98,6 +109,8 @@ TEST(DefinitionClassifier, TypedefsIncludingFunctionPointers) {
         {"typedef int (*fn_t)(int);", "fn_t@0 "},
         {"typedef void ftype(int);", "ftype@0 "},
         {"typedef int (*table_t[3])(void);", "table_t@0 "},
+        {"typedef long (round_t)(unsigned long rate);", "round_t@0 "},
+        {"typedef bool (*pred_t)(void *arg);\nstatic bool (*check)(int) = f;", "pred_t@0 check@1 "},
         {"typedef struct s4 { int z; } s4_t, *s4p_t;", "s4@0 s4_t@0 s4p_t@0 "},
         {"typedef struct { int q; } anon_t;", "anon_t@0 "},
         {"typedef struct s s;", "s@0 "},
@@ -118,6 +131,10 @@ TEST(DefinitionClassifier, VariablesAtFileScopeWithoutExtern) {
         {"DECLARE_BITMAP(bits, 10);\nasm(\".section x\");\n_Static_assert(1, \"x\");", ""},
         {"int f(void) { int local; static int kept; }", "f@0 "},
         {"int x = a == b, y = c <= d;", "x@0 y@0 "},
+        {"typeof(x) y;\n__attribute__((z)) int w;", "y@0 w@1 "},
+        {"static struct attr a = ATTR(name), *b = (c);", "a@0 b@0 "},
+        // Bare names in a list (a file meant to be included into an initializer) declare nothing.
+        {"#ifdef A\nname_a,\n#endif\nname_b,\nname_c,", ""},
         {"extern \"C\" {\nint inside;\n}\nnamespace n { int g(void) { } }", "inside@1 g@3 "},
     });
 }
@@ -132,6 +149,8 @@ TEST(DefinitionClassifier, ConditionalsAndIfZero) {
         {"#ifdef A\nint g(int a) {\n#else\n#define IN_ELSE\nint g(int a, int b) {\n#endif\n}\nint after;",
          "g@1 after@7 "},
         {"struct s {\n#ifdef B\nint a;\n};\n#else\nint b;\n};\n#endif\nint after;", "s@0 after@8 "},
+        // Prose in the first branch leaves a parenthesis open; the reading goes on from the other.
+        {"#if !defined(__GNUC__)\n  This needs gcc (\"packed\n#else\n#endif\ntypedef char s8;", "s8@4 "},
     });
 }
 
@@ -140,6 +159,8 @@ TEST(DefinitionClassifier, CommentsAndLiteralsHideTheirContent) {
         {"/* int a; */ int b; // int c;\nint d;", "b@0 d@1 "},
         {"char *s = \"int x;\"; char c = '{';", "s@0 c@0 "},
         {"int a /* { */ ;\nint b;", "a@0 b@1 "},
+        // A `//` in a block comment (a URL) is comment too, though the scan records the words after it.
+        {"/* see http://x.org\n int a; */ int b;", "b@1 "},
     });
 }
 
