@@ -144,13 +144,51 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// Names that are never the declared one, and whose parenthesis is never a parameter list.
+// Names that are never the declared one, and whose parenthesis is never a parameter list. (Every name
+// outside a body comes here: the length sorts most out.)
 bool isAttributeWord(std::string_view text) {
-    static constexpr std::array<std::string_view, 9> words = {
-        "__attribute__", "__attribute", "__declspec", "_Alignas",       "alignas",
-        "asm",           "__asm__",     "__asm",      "_Static_assert",
-    };
-    return text.size() >= 3 && std::find(words.begin(), words.end(), text) != words.end();
+    switch (text.size()) {
+    case 3:
+        return text == "asm";
+    case 5:
+        return text == "__asm";
+    case 7:
+        return text == "__asm__" || text == "alignas";
+    case 8:
+        return text == "_Alignas";
+    case 10:
+        return text == "__declspec";
+    case 11:
+        return text == "__attribute";
+    case 13:
+        return text == "__attribute__";
+    case 14:
+        return text == "_Static_assert";
+    default:
+        return false;
+    }
+}
+
+// What a reserved word does to a declaration.
+enum class KeywordRole : std::uint8_t { type, tag, enumTag, storage, externWord, typedefWord };
+
+KeywordRole roleOf(std::string_view keyword) {
+    switch (keyword[0]) {
+    case 's':
+        return keyword == "struct"   ? KeywordRole::tag
+               : keyword == "static" ? KeywordRole::storage
+                                     : KeywordRole::type;
+    case 'u':
+        return keyword == "union" ? KeywordRole::tag : KeywordRole::type;
+    case 'e':
+        return keyword == "enum"     ? KeywordRole::enumTag
+               : keyword == "extern" ? KeywordRole::externWord
+                                     : KeywordRole::type;
+    case 't':
+        return keyword == "typedef" ? KeywordRole::typedefWord : KeywordRole::type;
+    default:
+        return KeywordRole::type;
+    }
 }
 
 // Type operators: a type, but their parenthesis holds no parameters.
@@ -183,16 +221,22 @@ public:
         if (muted == 0) cValue();
     }
     void punctuation(std::string_view run, std::uint32_t line) {
-        for (std::size_t i = 0; i < run.size(); ++i) {
+        std::size_t i = 0;
+        while (i < run.size() && isBlank(run[i]))
+            ++i;
+        if (i == run.size()) return;
+        // The run stands on one line: only its first character can begin the line or a directive.
+        if (!beginToken(line, run[i] == '#')) ++i;
+        for (; i < run.size(); ++i) {
             char c = run[i];
             if (isBlank(c)) continue;
-            if (!beginToken(line, c == '#')) continue;
             lastWasBackslash = c == '\\';
             if (directive != Directive::none) {
                 directiveOther();
                 continue;
             }
-            if (muted == 0) cPunctuation(c, i > 0 ? run[i - 1] : 0, i + 1 < run.size() ? run[i + 1] : 0);
+            if (muted == 0 && !passesUnseen(c))
+                cPunctuation(c, i > 0 ? run[i - 1] : 0, i + 1 < run.size() ? run[i + 1] : 0);
         }
     }
 
@@ -355,12 +399,13 @@ private:
             return;
         }
         if (!readsDeclarations(frame.scope)) return;
+        if (inPlainStatement(frame) && text != "class") return;
+        bool tagSlot = d.tag != Tag::none && d.paren == d.tagParen;
         if (d.paren > 0) {
             ++d.groupTokens;
             d.groupWord = true;
             if (d.paren > 1) d.groupOnlyNames = false;
         }
-        bool tagSlot = d.tag != Tag::none && d.paren == d.tagParen;
         if (text == "class" && !tagSlot) {
             // C++: a class is a struct with another word.
             startTag(d, false);
@@ -408,32 +453,53 @@ private:
         Frame& frame = top();
         Declaration& d = frame.declaration;
         if (!readsDeclarations(frame.scope)) return;
+        KeywordRole role = roleOf(text);
+        if (inPlainStatement(frame)) {
+            if (role == KeywordRole::tag || role == KeywordRole::enumTag)
+                startTag(d, role == KeywordRole::enumTag);
+            if (role == KeywordRole::typedefWord) d.typedefSeen = true;
+            return;
+        }
         if (d.paren > 0) {
             ++d.groupTokens;
             d.groupWord = true;
             d.groupOnlyNames = false;
         }
-        if (text == "struct" || text == "union" || text == "enum") {
-            startTag(d, text == "enum");
+        if (role == KeywordRole::tag || role == KeywordRole::enumTag) {
+            startTag(d, role == KeywordRole::enumTag);
             return;
         }
         d.started = true;
         if (d.paren > 0 || d.bracket > 0 || d.initializer) return;
-        if ((text == "static" || text == "extern" || text == "typedef") &&
-            (d.function != none || d.untypedFunction != none)) {
+        if (role != KeywordRole::type && (d.function != none || d.untypedFunction != none)) {
             // No declarator is followed by a storage class: what came before was a macro call without
             // its `;`, as in `subsys_initcall(f)` before the next function.
             d = Declaration{};
             d.started = true;
         }
-        if (text == "typedef") {
+        if (role == KeywordRole::typedefWord) {
             d.typedefSeen = true;
-        } else if (text == "extern") {
+        } else if (role == KeywordRole::externWord) {
             d.externSeen = true;
         } else {
             d.typed = true;
             knrWord(d);
         }
+    }
+
+    // An operator in a plain statement, with no name waiting for its follower, changes nothing.
+    bool passesUnseen(char ch) const {
+        return c.pending.occurrence == none && ch != '{' && ch != '}' && ch != '(' && ch != ')' &&
+               inPlainStatement(c.frames.back());
+    }
+
+    // A statement in a body that is no typedef and holds no tag: only its braces, parentheses and end
+    // count. Most tokens of a tree stand in one.
+    static bool inPlainStatement(const Frame& frame) {
+        const Declaration& d = frame.declaration;
+        bool body =
+            frame.scope == Scope::function || frame.scope == Scope::block || frame.scope == Scope::aggregate;
+        return body && !d.typedefSeen && d.tag == Tag::none;
     }
 
     void cValue() {
@@ -459,6 +525,14 @@ private:
         if (ch == '}') return closeBrace();
         Frame& frame = top();
         Declaration& d = frame.declaration;
+        if (inPlainStatement(frame)) {
+            if (ch == '(') {
+                ++d.paren;
+            } else if (ch == ')') {
+                if (d.paren > 0) --d.paren;
+            }
+            return;
+        }
         // Only a `{` defines a tag; a `(` after it is an attribute's or a call's.
         if (d.tag != Tag::none && d.paren == d.tagParen && ch != ':' &&
             !(ch == '(' && (d.tag == Tag::expectName || d.nextGroupAttribute)))

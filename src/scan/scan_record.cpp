@@ -69,7 +69,9 @@ void FileScanRecord::group() {
     groupedLines.resize(occurrences.size());
     std::vector<std::uint32_t>& next = cursors;
     next.assign(groupStarts.begin(), groupStarts.end() - 1);
-    std::sort(definitions.begin(), definitions.end());
+    // Mostly in order already: a name is marked when it is read, or at the brace of its body.
+    if (!std::is_sorted(definitions.begin(), definitions.end()))
+        std::sort(definitions.begin(), definitions.end());
     definitions.erase(std::unique(definitions.begin(), definitions.end()), definitions.end());
     auto definition = definitions.begin();
     for (std::uint32_t i = 0; i < occurrences.size(); ++i) {
@@ -80,7 +82,8 @@ void FileScanRecord::group() {
         }
         groupedLines[next[occurrence.name]++] = occurrence.line;
     }
-    std::sort(groupedDefinitions.begin(), groupedDefinitions.end());
+    if (!std::is_sorted(groupedDefinitions.begin(), groupedDefinitions.end()))
+        std::sort(groupedDefinitions.begin(), groupedDefinitions.end());
 }
 
 void recordScan(ByteSource& source, FileScanRecord& record, std::size_t bufferSize) {

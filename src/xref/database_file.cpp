@@ -225,24 +225,26 @@ struct DefinitionMarks {
     std::vector<std::uint32_t> identifiers; // token indexes of the identifiers with definitions
     std::vector<std::uint64_t> firsts;      // index in `places` of each one's first mark
     std::vector<std::uint32_t> places;      // places in the identifiers' reference lists
+
+    void clear() {
+        identifiers.clear();
+        firsts.clear();
+        places.clear();
+    }
 };
 
-DefinitionMarks collectDefinitionMarks(const XrefDatabase& db) {
-    DefinitionMarks marks;
-    std::span<TokenEntry* const> identifiers = db.identifiers();
-    for (std::uint32_t i = 0; i < identifiers.size(); ++i) {
-        std::uint32_t place = 0;
-        std::size_t before = marks.places.size();
-        identifiers[i]->occurrences.forEach([&](Reference r) {
-            if (isDefinition(r)) marks.places.push_back(place);
-            ++place;
-        });
-        if (marks.places.size() > before) {
-            marks.identifiers.push_back(i);
-            marks.firsts.push_back(before);
-        }
+// Adds the marks of `token`, identifier `index`, to `marks`.
+void noteDefinitionMarks(const TokenEntry& token, std::uint32_t index, DefinitionMarks& marks) {
+    std::uint32_t place = 0;
+    std::size_t before = marks.places.size();
+    token.occurrences.forEach([&](Reference r) {
+        if (isDefinition(r)) marks.places.push_back(place);
+        ++place;
+    });
+    if (marks.places.size() > before) {
+        marks.identifiers.push_back(index);
+        marks.firsts.push_back(before);
     }
-    return marks;
 }
 
 // A count or a mark index: 4 bytes in the compact layout, 8 in the wide one.
@@ -276,7 +278,8 @@ std::uint64_t compactTokenRecordSize(const TokenEntry& t) {
     return 1 + nameSize(t.name) + 3 + 4ull * t.occurrences.getCount();
 }
 
-void writeCompact(const XrefDatabase& db, Writer& w, const DefinitionMarks* marks) {
+// Both writers append the definition section after the records when `withMarks` and there is a mark.
+void writeCompact(const XrefDatabase& db, Writer& w, bool withMarks) {
     const SourceFileList& files = db.files;
     std::uint32_t n = db.identifierCount();
     std::uint32_t m = files.count();
@@ -305,6 +308,7 @@ void writeCompact(const XrefDatabase& db, Writer& w, const DefinitionMarks* mark
         writeTable(w, f.lineStarts.toVector());
     }
     std::vector<std::uint32_t> values;
+    DefinitionMarks marks;
     for (std::uint32_t i = 0; i < n; ++i) {
         const TokenEntry& t = *db.entry(i);
         w.little(tokenSignature);
@@ -315,8 +319,9 @@ void writeCompact(const XrefDatabase& db, Writer& w, const DefinitionMarks* mark
         for (Reference r : t.occurrences.values())
             values.push_back(fileIndex(r) << 16 | line(r));
         writeTable(w, values);
+        if (withMarks) noteDefinitionMarks(t, i, marks);
     }
-    if (marks) writeDefinitionSection(w, *marks, false);
+    if (!marks.places.empty()) writeDefinitionSection(w, marks, false);
 }
 
 // Appends a name and the 0x00 after it.
@@ -377,7 +382,7 @@ void prefetchWideRecord(const XrefDatabase& db, std::uint64_t r) {
     }
 }
 
-void writeWide(const XrefDatabase& db, Writer& w, const DefinitionMarks* marks) {
+void writeWide(const XrefDatabase& db, Writer& w, bool withMarks) {
     std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
     std::uint64_t m = db.fileCount();
     w.prologue(wideHeader);
@@ -401,8 +406,10 @@ void writeWide(const XrefDatabase& db, Writer& w, const DefinitionMarks* marks) 
         std::string bytes;
         std::string scratch;
         std::vector<std::uint64_t> starts; // of each record within `bytes`
+        DefinitionMarks marks;             // of its identifiers, counted within the chunk
         bool outOfMemory = false;
     };
+    DefinitionMarks marks;
     constexpr std::uint64_t chunkRecords = 8192;
     std::uint64_t chunks = (m + n + chunkRecords - 1) / chunkRecords;
     unsigned encoders = std::max(1u, std::thread::hardware_concurrency());
@@ -411,12 +418,17 @@ void writeWide(const XrefDatabase& db, Writer& w, const DefinitionMarks* marks) 
         [&](std::size_t c, Chunk& chunk) {
             chunk.bytes.clear();
             chunk.starts.clear();
+            chunk.marks.clear();
             chunk.outOfMemory = false;
             try {
                 for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
                     prefetchWideRecord(db, r);
                     chunk.starts.push_back(chunk.bytes.size());
                     appendWideRecord(db, r, chunk.bytes, chunk.scratch);
+                    if (withMarks && r >= m) {
+                        auto index = static_cast<std::uint32_t>(r - m);
+                        noteDefinitionMarks(*db.entry(index), index, chunk.marks);
+                    }
                 }
             } catch (const std::bad_alloc&) {
                 chunk.outOfMemory = true;
@@ -428,12 +440,18 @@ void writeWide(const XrefDatabase& db, Writer& w, const DefinitionMarks* marks) 
             for (std::size_t j = 0; j < chunk.starts.size(); ++j)
                 offsets[c * chunkRecords + j] = base + chunk.starts[j];
             w.bytes(chunk.bytes.data(), chunk.bytes.size());
+            for (std::uint64_t& first : chunk.marks.firsts)
+                first += marks.places.size();
+            marks.identifiers.insert(marks.identifiers.end(), chunk.marks.identifiers.begin(),
+                                     chunk.marks.identifiers.end());
+            marks.firsts.insert(marks.firsts.end(), chunk.marks.firsts.begin(), chunk.marks.firsts.end());
+            marks.places.insert(marks.places.end(), chunk.marks.places.begin(), chunk.marks.places.end());
         });
     w.rewrite(tablesAt, tableBytes(offsets));
-    if (marks) {
+    if (!marks.places.empty()) {
         std::string at;
         appendLittle(at, w.position());
-        writeDefinitionSection(w, *marks, true);
+        writeDefinitionSection(w, marks, true);
         w.rewrite(wideDefinitionOffsetAt, at);
     }
 }
@@ -1324,13 +1342,10 @@ bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults 
     Writer writer(out, faults);
     // A database with no marks at all is written without the section, byte for byte as the classic
     // layout; so is one whose definitions are not all known.
-    DefinitionMarks marks;
-    if (database.definitionsKnown) marks = collectDefinitionMarks(database);
-    const DefinitionMarks* written = marks.places.empty() ? nullptr : &marks;
     if (fitsCompactLayout(database))
-        writeCompact(database, writer, written);
+        writeCompact(database, writer, database.definitionsKnown);
     else
-        writeWide(database, writer, written);
+        writeWide(database, writer, database.definitionsKnown);
     writer.finish();
     return writer.ok;
 }
