@@ -8,8 +8,9 @@
 #include "tv/scrollbar.h"
 
 namespace {
-// The mark of an emphasised row on a screen without colours: a pointer to the left (CP437 0x11).
-constexpr TCellChar emphasisMark = 0x11;
+// The mark of an emphasised row on a screen without colours, in the blank before its text: a pointer to
+// the right (CP437 0x10).
+constexpr TCellChar emphasisMark = 0x10;
 } // namespace
 
 TListViewer::TListViewer(const TRect& bounds, int aNumCols, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar)
@@ -69,8 +70,7 @@ void TListViewer::draw() {
             b.moveChar(x, ' ', color, colWidth);
             if (item < range) {
                 b.moveStr(x + 1, getText(item, colWidth + indent), color, colWidth - 1, indent);
-                if (emphasised && markEmphasis && colWidth >= 3)
-                    b.moveChar(x + colWidth - 2, emphasisMark, color, 1);
+                if (emphasised && markEmphasis) b.moveChar(x, emphasisMark, color, 1);
             } else if (row == 0 && col == 0) {
                 b.moveStr(x + 1, "<empty>", mapColor(1));
             }

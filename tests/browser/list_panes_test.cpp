@@ -233,10 +233,10 @@ TEST_F(DefinitionsTest, DefinitionRowsStandOutInTheirColour) {
     EXPECT_EQ(referenceRowAttr(2), 0x3F);
     EXPECT_EQ(referenceRowAttr(3), 0x3F);
     EXPECT_EQ(driver.text(22, 4, 22), " defs.c : 4           ");
-    // Without colours a mark in the row's last cell says it.
+    // Without colours a mark in the blank before the text says it.
     TProgram::appPalette = apMonochrome;
     desk.redraw();
-    EXPECT_EQ(driver.text(22, 4, 22), " defs.c : 4          ◄");
+    EXPECT_EQ(driver.text(22, 4, 22), "►defs.c : 4           ");
     EXPECT_EQ(driver.text(22, 3, 22), " defs.c : 3           ");
     TProgram::appPalette = apColor;
 }

@@ -100,10 +100,10 @@ TEST_F(ListBoxTest, EmphasisedRowsHaveTheirColourAndWithoutColoursAMark) {
     EXPECT_EQ(attr(1, 1), 0x1A);
     TProgram::appPalette = apMonochrome;
     root.redraw();
-    EXPECT_EQ(rowsShown(), " alpha    | bravo    | charlie ◄| delta    |");
+    EXPECT_EQ(rowsShown(), " alpha    | bravo    |►charlie  | delta    |");
     key(kbDown); // the mark stays on a focused row
     run();
-    EXPECT_EQ(row(3, 0, 10), " echo    ◄");
+    EXPECT_EQ(row(3, 0, 10), "►echo     ");
     TProgram::appPalette = apColor;
     box->newList(&rows);
 }
