@@ -2,8 +2,7 @@
 // preprocessor line and its conditionals.
 #include "scan/definition_classifier.h"
 
-#include <algorithm>
-#include <array>
+#include <string_view>
 
 namespace {
 
@@ -103,7 +102,7 @@ struct Pending {
     bool typed = false;
     bool atDeclarationLevel = false; // outside parentheses, brackets and initializers
     bool inDeclaratorGroup = false;  // first in `(*` or `(` that holds a declarator
-    bool tagSlot = false;            // right after a tag keyword
+    bool tagSlot = false;            // after a tag keyword, or after the tag's name
     bool attribute = false;          // __attribute__ and its kin: never the declared name
 };
 

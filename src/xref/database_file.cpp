@@ -220,55 +220,81 @@ template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
     w.bytes(block.data(), block.size());
 }
 
-// The definition marks of a database in the order the section stores them.
-struct DefinitionMarks {
-    std::vector<std::uint32_t> identifiers; // token indexes of the identifiers with definitions
-    std::vector<std::uint64_t> firsts;      // index in `places` of each one's first mark
-    std::vector<std::uint32_t> places;      // places in the identifiers' reference lists
-
-    void clear() {
-        identifiers.clear();
-        firsts.clear();
-        places.clear();
+// Whether some reference of the database is marked as a definition (looked for from the first name on,
+// where one nearly always turns up at once).
+bool hasDefinitionMarks(const XrefDatabase& db) {
+    for (const TokenEntry* token : db.identifiers()) {
+        bool marked = false;
+        token->occurrences.forEach([&](Reference r) { marked = marked || isDefinition(r); });
+        if (marked) return true;
     }
-};
-
-// Adds the marks of `token`, identifier `index`, to `marks`.
-void noteDefinitionMarks(const TokenEntry& token, std::uint32_t index, DefinitionMarks& marks) {
-    std::uint32_t place = 0;
-    std::size_t before = marks.places.size();
-    token.occurrences.forEach([&](Reference r) {
-        if (isDefinition(r)) marks.places.push_back(place);
-        ++place;
-    });
-    if (marks.places.size() > before) {
-        marks.identifiers.push_back(index);
-        marks.firsts.push_back(before);
-    }
+    return false;
 }
 
-// A count or a mark index: 4 bytes in the compact layout, 8 in the wide one.
-void writeSectionWord(Writer& w, bool wide, std::uint64_t value) {
-    if (wide)
-        w.little(value);
-    else
-        w.little(static_cast<std::uint32_t>(value));
-}
-
-void writeDefinitionSection(Writer& w, const DefinitionMarks& marks, bool wide) {
-    w.bytes(definitionSignature, 4);
-    writeSectionWord(w, wide, marks.identifiers.size());
-    writeSectionWord(w, wide, marks.places.size());
-    std::string table;
-    for (std::size_t k = 0; k < marks.identifiers.size(); ++k) {
-        appendLittle(table, marks.identifiers[k]);
+// Writes the definition section after the records: its head, then one pass over the references for the
+// table and one for the marks, each made in chunks of names on every core and written in order, so that
+// no copy of the marks is kept whole. The counts of the head are filled in at the end.
+void writeDefinitionSection(const XrefDatabase& db, Writer& w, bool wide) {
+    const std::uint64_t at = w.position();
+    const std::size_t word = wide ? 8 : 4;
+    auto putWord = [&](std::string& out, std::uint64_t value) {
         if (wide)
-            appendLittle(table, marks.firsts[k]);
+            appendLittle(out, value);
         else
-            appendLittle(table, static_cast<std::uint32_t>(marks.firsts[k]));
-    }
-    w.bytes(table.data(), table.size());
-    writeTable(w, marks.places);
+            appendLittle(out, static_cast<std::uint32_t>(value));
+    };
+    w.bytes(definitionSignature, 4);
+    const std::string zeros(2 * word, '\0');
+    w.bytes(zeros.data(), zeros.size());
+
+    std::span<TokenEntry* const> identifiers = db.identifiers();
+    constexpr std::size_t chunkNames = 8192;
+    const std::size_t chunks = (identifiers.size() + chunkNames - 1) / chunkNames;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    struct Piece {
+        std::vector<std::uint32_t> counts; // marks of each name of the chunk
+        std::string bytes;
+    };
+    auto countMarks = [&](std::size_t c, Piece& piece) {
+        piece.counts.clear();
+        for (std::size_t i = c * chunkNames; i < std::min(identifiers.size(), (c + 1) * chunkNames); ++i) {
+            std::uint32_t count = 0;
+            identifiers[i]->occurrences.forEach([&](Reference r) { count += isDefinition(r); });
+            piece.counts.push_back(count);
+        }
+    };
+    std::uint64_t marked = 0; // K
+    std::uint64_t marks = 0;  // D
+    forEachMadeInOrder<Piece>(
+        chunks, threads, 4 * std::size_t{threads}, countMarks, [&](std::size_t c, Piece& piece) {
+            piece.bytes.clear();
+            for (std::size_t j = 0; j < piece.counts.size(); ++j) {
+                if (piece.counts[j] == 0) continue;
+                appendLittle(piece.bytes, static_cast<std::uint32_t>(c * chunkNames + j));
+                putWord(piece.bytes, marks);
+                ++marked;
+                marks += piece.counts[j];
+            }
+            w.bytes(piece.bytes.data(), piece.bytes.size());
+        });
+    forEachMadeInOrder<Piece>(
+        chunks, threads, 4 * std::size_t{threads},
+        [&](std::size_t c, Piece& piece) {
+            piece.bytes.clear();
+            for (std::size_t i = c * chunkNames; i < std::min(identifiers.size(), (c + 1) * chunkNames);
+                 ++i) {
+                std::uint32_t place = 0;
+                identifiers[i]->occurrences.forEach([&](Reference r) {
+                    if (isDefinition(r)) appendLittle(piece.bytes, place);
+                    ++place;
+                });
+            }
+        },
+        [&](std::size_t, Piece& piece) { w.bytes(piece.bytes.data(), piece.bytes.size()); });
+    std::string counts;
+    putWord(counts, marked);
+    putWord(counts, marks);
+    w.rewrite(at + 4, counts);
 }
 
 std::uint64_t compactFileRecordSize(const SourceFileEntry& f) {
@@ -278,8 +304,7 @@ std::uint64_t compactTokenRecordSize(const TokenEntry& t) {
     return 1 + nameSize(t.name) + 3 + 4ull * t.occurrences.getCount();
 }
 
-// Both writers append the definition section after the records when `withMarks` and there is a mark.
-void writeCompact(const XrefDatabase& db, Writer& w, bool withMarks) {
+void writeCompact(const XrefDatabase& db, Writer& w) {
     const SourceFileList& files = db.files;
     std::uint32_t n = db.identifierCount();
     std::uint32_t m = files.count();
@@ -308,7 +333,6 @@ void writeCompact(const XrefDatabase& db, Writer& w, bool withMarks) {
         writeTable(w, f.lineStarts.toVector());
     }
     std::vector<std::uint32_t> values;
-    DefinitionMarks marks;
     for (std::uint32_t i = 0; i < n; ++i) {
         const TokenEntry& t = *db.entry(i);
         w.little(tokenSignature);
@@ -319,9 +343,7 @@ void writeCompact(const XrefDatabase& db, Writer& w, bool withMarks) {
         for (Reference r : t.occurrences.values())
             values.push_back(fileIndex(r) << 16 | line(r));
         writeTable(w, values);
-        if (withMarks) noteDefinitionMarks(t, i, marks);
     }
-    if (!marks.places.empty()) writeDefinitionSection(w, marks, false);
 }
 
 // Appends a name and the 0x00 after it.
@@ -382,7 +404,7 @@ void prefetchWideRecord(const XrefDatabase& db, std::uint64_t r) {
     }
 }
 
-void writeWide(const XrefDatabase& db, Writer& w, bool withMarks) {
+void writeWide(const XrefDatabase& db, Writer& w) {
     std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
     std::uint64_t m = db.fileCount();
     w.prologue(wideHeader);
@@ -406,10 +428,8 @@ void writeWide(const XrefDatabase& db, Writer& w, bool withMarks) {
         std::string bytes;
         std::string scratch;
         std::vector<std::uint64_t> starts; // of each record within `bytes`
-        DefinitionMarks marks;             // of its identifiers, counted within the chunk
         bool outOfMemory = false;
     };
-    DefinitionMarks marks;
     constexpr std::uint64_t chunkRecords = 8192;
     std::uint64_t chunks = (m + n + chunkRecords - 1) / chunkRecords;
     unsigned encoders = std::max(1u, std::thread::hardware_concurrency());
@@ -418,17 +438,12 @@ void writeWide(const XrefDatabase& db, Writer& w, bool withMarks) {
         [&](std::size_t c, Chunk& chunk) {
             chunk.bytes.clear();
             chunk.starts.clear();
-            chunk.marks.clear();
             chunk.outOfMemory = false;
             try {
                 for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
                     prefetchWideRecord(db, r);
                     chunk.starts.push_back(chunk.bytes.size());
                     appendWideRecord(db, r, chunk.bytes, chunk.scratch);
-                    if (withMarks && r >= m) {
-                        auto index = static_cast<std::uint32_t>(r - m);
-                        noteDefinitionMarks(*db.entry(index), index, chunk.marks);
-                    }
                 }
             } catch (const std::bad_alloc&) {
                 chunk.outOfMemory = true;
@@ -440,20 +455,8 @@ void writeWide(const XrefDatabase& db, Writer& w, bool withMarks) {
             for (std::size_t j = 0; j < chunk.starts.size(); ++j)
                 offsets[c * chunkRecords + j] = base + chunk.starts[j];
             w.bytes(chunk.bytes.data(), chunk.bytes.size());
-            for (std::uint64_t& first : chunk.marks.firsts)
-                first += marks.places.size();
-            marks.identifiers.insert(marks.identifiers.end(), chunk.marks.identifiers.begin(),
-                                     chunk.marks.identifiers.end());
-            marks.firsts.insert(marks.firsts.end(), chunk.marks.firsts.begin(), chunk.marks.firsts.end());
-            marks.places.insert(marks.places.end(), chunk.marks.places.begin(), chunk.marks.places.end());
         });
     w.rewrite(tablesAt, tableBytes(offsets));
-    if (!marks.places.empty()) {
-        std::string at;
-        appendLittle(at, w.position());
-        writeDefinitionSection(w, marks, true);
-        w.rewrite(wideDefinitionOffsetAt, at);
-    }
 }
 
 // ---- Reading ----
@@ -1340,12 +1343,19 @@ std::string newerFileWarning(const SourceFileEntry& file) {
 
 bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults faults) {
     Writer writer(out, faults);
+    const bool wide = !fitsCompactLayout(database);
+    if (wide)
+        writeWide(database, writer);
+    else
+        writeCompact(database, writer);
     // A database with no marks at all is written without the section, byte for byte as the classic
     // layout; so is one whose definitions are not all known.
-    if (fitsCompactLayout(database))
-        writeCompact(database, writer, database.definitionsKnown);
-    else
-        writeWide(database, writer, database.definitionsKnown);
+    if (database.definitionsKnown && hasDefinitionMarks(database)) {
+        std::string at;
+        appendLittle(at, writer.position());
+        writeDefinitionSection(database, writer, wide);
+        if (wide) writer.rewrite(wideDefinitionOffsetAt, at);
+    }
     writer.finish();
     return writer.ok;
 }
