@@ -791,11 +791,16 @@ bool readDefinitionSignature(ByteSource& in) {
 
 // Moves past the signature of the definition section, which a compact file has after its last record and
 // a wide one where its header says; `found` false when the file has none (an older build or another
-// program wrote it). False after a damage.
+// program wrote it). Other bytes after a compact file's records are left alone, as the classic reader
+// leaves them (a file copied in blocks may end padded). False after a damage.
 bool enterDefinitionSection(ByteSource& in, const Layout& layout, bool& found) {
-    found = layout.wide ? layout.definitionsAt != 0 : in.left() > 0;
-    if (!found) return true;
-    if ((layout.wide && !in.seek(layout.definitionsAt)) || !readDefinitionSignature(in))
+    if (!layout.wide) {
+        const std::uint64_t start = in.position();
+        found = in.left() >= 4 && readDefinitionSignature(in);
+        return found || in.seek(start);
+    }
+    found = layout.definitionsAt != 0;
+    if (found && (!in.seek(layout.definitionsAt) || !readDefinitionSignature(in)))
         return in.fail(LoadFault::definitions);
     return true;
 }

@@ -371,7 +371,6 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
         {110, 0xFF, "Fail Token Signature!", references, 1},
         {114, 9, "Fail Token Signature!", references, 1}, // a reference to a file that is not there
         // The definition section after the records: the identifiers stay, unmarked.
-        {120, 0xDF, "Fail Token Signature!", definitions, 1}, // its signature
         {124, 2, "Fail Token Signature!", definitions, 1},    // more identifiers than the database has
         {128, 2, "Fail Token Signature!", definitions, 1},    // more marks than the bytes hold
         {132, 1, "Fail Token Signature!", definitions, 1},    // an identifier that is not there
@@ -392,11 +391,13 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
             EXPECT_FALSE(db.definitionsKnown);
         }
     }
-    // Bytes after the records that are no definition section are damage too.
-    XrefDatabase db;
-    messages.clear();
-    EXPECT_FALSE(loadBytes(db, exampleBytes + "xyz"));
-    EXPECT_EQ(lastFailure->fault, LoadFault::definitions);
+    // Other bytes after the records (a file padded by a block copy) are left alone, as before.
+    for (const std::string& tail : {std::string("\x1A\x1A\x1A\x1A\x1A"), std::string("\xDE\xF5")}) {
+        XrefDatabase db;
+        EXPECT_TRUE(loadBytes(db, exampleBytes + tail));
+        EXPECT_FALSE(db.definitionsKnown);
+        EXPECT_EQ(db.identifierCount(), 1u);
+    }
 }
 
 // A line-start step near 2^63 once overflowed the running offset (found by the wide layout's fuzzer).
@@ -443,8 +444,9 @@ TEST_F(DatabaseFile, TruncationAtEveryByteEndsWithOneDamageMessage) {
         for (std::size_t length = 0; length < whole.size(); ++length) {
             messages.clear();
             XrefDatabase db;
-            if (length == exampleBytes.size() && whole == markedExampleBytes) {
-                // Cut just after the records: a whole database without marks.
+            if (whole == markedExampleBytes && length >= exampleBytes.size() &&
+                length < exampleBytes.size() + 4) {
+                // Cut before the section's signature is whole: a database without marks.
                 EXPECT_TRUE(loadBytes(db, whole.substr(0, length)));
                 EXPECT_FALSE(db.definitionsKnown);
                 continue;
