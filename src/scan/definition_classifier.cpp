@@ -199,7 +199,17 @@ bool isTypeofWord(std::string_view text) {
 
 class DefinitionClassifier::Machine {
 public:
-    explicit Machine(std::vector<std::uint32_t>& definitions) : definitions(definitions) {}
+    Machine(std::vector<std::uint32_t>& definitions, Place& place) : definitions(definitions), place(place) {}
+
+    // Whether the next tokens are likely to change nothing (see DefinitionClassifier::quiet_).
+    Quiet quiet() const {
+        if (directive == Directive::rest) return Quiet::directive;
+        bool statement = directive == Directive::none && muted == 0 && c.pending.occurrence == none &&
+                         inPlainStatement(c.frames.back());
+        return statement ? Quiet::statement : Quiet::no;
+    }
+    // The parentheses open in the plain statement being read, which the classifier counts while quiet.
+    std::uint32_t& plainParen() { return c.frames.back().declaration.paren; }
 
     void identifier(std::string_view text, std::uint32_t line, std::uint32_t occurrence) {
         if (!beginToken(line, false)) return;
@@ -229,7 +239,7 @@ public:
         for (; i < run.size(); ++i) {
             char c = run[i];
             if (isBlank(c)) continue;
-            lastWasBackslash = c == '\\';
+            place.lastWasBackslash = c == '\\';
             if (directive != Directive::none) {
                 directiveOther();
                 continue;
@@ -244,17 +254,17 @@ private:
 
     // Notes a token on `line`; false when it began a directive (a `#` first on its line).
     bool beginToken(std::uint32_t line, bool isHash) {
-        if (!lineSeen || line != currentLine) {
+        if (!place.lineSeen || line != place.line) {
             // A backslash joins the next line only: continued onto an empty line, a directive ends there.
-            if (directive != Directive::none && !(lastWasBackslash && line == currentLine + 1))
+            if (directive != Directive::none && !(place.lastWasBackslash && line == place.line + 1))
                 directive = Directive::none;
-            lineSeen = true;
-            currentLine = line;
-            lineHasToken = false;
+            place.lineSeen = true;
+            place.line = line;
+            place.lineHasToken = false;
         }
-        bool first = !lineHasToken;
-        lineHasToken = true;
-        lastWasBackslash = false;
+        bool first = !place.lineHasToken;
+        place.lineHasToken = true;
+        place.lastWasBackslash = false;
         if (isHash && first && directive == Directive::none) {
             directive = Directive::name;
             return false;
@@ -707,29 +717,36 @@ private:
     std::vector<Conditional> conditionals;
     std::uint32_t muted = 0; // conditionals whose current branch is not read
     Directive directive = Directive::none;
-    bool lineSeen = false;
-    bool lineHasToken = false;
-    bool lastWasBackslash = false;
-    std::uint32_t currentLine = 0;
+    Place& place;
 };
 
 DefinitionClassifier::DefinitionClassifier(std::vector<std::uint32_t>& definitions)
-    : machine_(std::make_unique<Machine>(definitions)) {}
+    : machine_(std::make_unique<Machine>(definitions, place_)) {}
 
 DefinitionClassifier::~DefinitionClassifier() = default;
 
-void DefinitionClassifier::identifier(std::string_view text, std::uint32_t line, std::uint32_t occurrence) {
-    machine_->identifier(text, line, occurrence);
+// Each token the machine reads: the parentheses counted meanwhile go back to it first, and whether the
+// next may pass quietly is asked after.
+template <class Read> void DefinitionClassifier::readThroughMachine(Read read) {
+    if (quiet_ == Quiet::statement) machine_->plainParen() = quietParen_;
+    read(*machine_);
+    quiet_ = machine_->quiet();
+    if (quiet_ == Quiet::statement) quietParen_ = machine_->plainParen();
 }
 
-void DefinitionClassifier::keyword(std::string_view text, std::uint32_t line) {
-    machine_->keyword(text, line);
+void DefinitionClassifier::readIdentifier(std::string_view text, std::uint32_t line,
+                                          std::uint32_t occurrence) {
+    readThroughMachine([&](Machine& machine) { machine.identifier(text, line, occurrence); });
 }
 
-void DefinitionClassifier::value(std::uint32_t line) {
-    machine_->value(line);
+void DefinitionClassifier::readKeyword(std::string_view text, std::uint32_t line) {
+    readThroughMachine([&](Machine& machine) { machine.keyword(text, line); });
 }
 
-void DefinitionClassifier::punctuation(std::string_view run, std::uint32_t line) {
-    machine_->punctuation(run, line);
+void DefinitionClassifier::readValue(std::uint32_t line) {
+    readThroughMachine([&](Machine& machine) { machine.value(line); });
+}
+
+void DefinitionClassifier::readPunctuation(std::string_view run, std::uint32_t line) {
+    readThroughMachine([&](Machine& machine) { machine.punctuation(run, line); });
 }

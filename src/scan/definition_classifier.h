@@ -30,15 +30,107 @@ public:
     // Stands for the occurrence of a name in code that the scan does not record.
     static constexpr std::uint32_t noOccurrence = UINT32_MAX;
 
-    // The tokens outside comments in order, each with the line it ends on.
-    void identifier(std::string_view text, std::uint32_t line, std::uint32_t occurrence);
-    void keyword(std::string_view text, std::uint32_t line);
+    // The tokens outside comments in order, each with the line it ends on. Most stand in a plain statement
+    // of a body or in the rest of a directive's line, where they change nothing but the place: those pass
+    // here, inline.
+    void identifier(std::string_view text, std::uint32_t line, std::uint32_t occurrence) {
+        if (quiet_ == Quiet::statement ? text != "class" : inDirectiveLine(line))
+            return place_.note(line, false);
+        readIdentifier(text, line, occurrence);
+    }
+    void keyword(std::string_view text, std::uint32_t line) {
+        // Only struct, union, enum and typedef declare in a body.
+        if (quiet_ == Quiet::statement ? text[0] != 's' && text[0] != 'u' && text[0] != 'e' && text[0] != 't'
+                                       : inDirectiveLine(line))
+            return place_.note(line, false);
+        readKeyword(text, line);
+    }
     // A literal or a number.
-    void value(std::uint32_t line);
+    void value(std::uint32_t line) {
+        if (quiet_ == Quiet::statement || inDirectiveLine(line)) return place_.note(line, false);
+        readValue(line);
+    }
     // One-character tokens standing together on one line, blanks included.
-    void punctuation(std::string_view run, std::uint32_t line);
+    void punctuation(std::string_view run, std::uint32_t line) {
+        if (quiet_ == Quiet::statement ? passesQuietly(run, line, true)
+                                       : inDirectiveLine(line) && passesQuietly(run, line, false))
+            return;
+        readPunctuation(run, line);
+    }
+
+    // Where the reading stands: the line of the last token, and what it was.
+    struct Place {
+        bool lineSeen = false;
+        bool lineHasToken = false;
+        bool lastWasBackslash = false;
+        std::uint32_t line = 0;
+
+        // A token outside a directive that begins none.
+        void note(std::uint32_t tokenLine, bool backslash) {
+            lineSeen = true;
+            line = tokenLine;
+            lineHasToken = true;
+            lastWasBackslash = backslash;
+        }
+    };
 
 private:
     class Machine;
+
+    // What the tokens after the last one the machine read may pass without it (see quiet_).
+    enum class Quiet : std::uint8_t { no, statement, directive };
+
+    // The rest of a directive's line: a later line may end the directive, which the machine tells.
+    bool inDirectiveLine(std::uint32_t line) const {
+        return quiet_ == Quiet::directive && line == place_.line;
+    }
+
+    // A run in a plain statement (`statement`, where only its parentheses count, kept in quietParen_ until
+    // the machine reads again) or in a directive's line. False, with nothing changed, for a run of a
+    // statement that the machine must read (a brace or a `#`).
+    bool passesQuietly(std::string_view run, std::uint32_t line, bool statement) {
+        std::uint32_t paren = quietParen_;
+        char last = 0;
+        for (char c : run) {
+            switch (c) {
+            case '{':
+            case '}':
+            case '#':
+                if (statement) return false;
+                break;
+            case '(':
+                ++paren;
+                break;
+            case ')':
+                if (paren > 0) --paren;
+                break;
+            case ' ':
+            case '\t':
+            case '\r':
+            case '\f':
+            case '\v':
+                continue;
+            default:
+                break;
+            }
+            last = c;
+        }
+        if (statement) quietParen_ = paren;
+        if (last != 0) place_.note(line, last == '\\');
+        return true;
+    }
+
+    template <class Read> void readThroughMachine(Read read);
+    void readIdentifier(std::string_view text, std::uint32_t line, std::uint32_t occurrence);
+    void readKeyword(std::string_view text, std::uint32_t line);
+    void readValue(std::uint32_t line);
+    void readPunctuation(std::string_view run, std::uint32_t line);
+
+    Place place_;
+    // Set after each token the machine read when the next ones are likely to change nothing: in a plain
+    // statement of a body (no directive, no name waiting for its follower), where quietParen_ meanwhile
+    // counts the parentheses; or in the rest of a directive's line.
+    Quiet quiet_ = Quiet::no;
+    std::uint32_t quietParen_ = 0;
     std::unique_ptr<Machine> machine_;
 };

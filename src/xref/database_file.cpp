@@ -220,81 +220,59 @@ template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
     w.bytes(block.data(), block.size());
 }
 
-// Whether some reference of the database is marked as a definition (looked for from the first name on,
-// where one nearly always turns up at once).
-bool hasDefinitionMarks(const XrefDatabase& db) {
-    for (const TokenEntry* token : db.identifiers()) {
-        bool marked = false;
-        token->occurrences.forEach([&](Reference r) { marked = marked || isDefinition(r); });
-        if (marked) return true;
-    }
-    return false;
-}
+// The definition marks of a run of identifiers, gathered beside their records while those are written,
+// when their references are at hand anyway.
+struct DefinitionMarks {
+    std::vector<std::uint32_t> identifiers; // token indexes of those with a mark
+    std::vector<std::uint32_t> counts;      // the number of marks of each
+    std::vector<std::uint32_t> places;      // places in their reference lists
 
-// Writes the definition section after the records: its head, then one pass over the references for the
-// table and one for the marks, each made in chunks of names on every core and written in order, so that
-// no copy of the marks is kept whole. The counts of the head are filled in at the end.
-void writeDefinitionSection(const XrefDatabase& db, Writer& w, bool wide) {
-    const std::uint64_t at = w.position();
-    const std::size_t word = wide ? 8 : 4;
+    void note(const TokenEntry& token, std::uint32_t index) {
+        const std::size_t before = places.size();
+        token.occurrences.forEachDefinition([&](std::uint32_t place) { places.push_back(place); });
+        if (places.size() == before) return;
+        identifiers.push_back(index);
+        counts.push_back(static_cast<std::uint32_t>(places.size() - before));
+    }
+    void clear() {
+        identifiers.clear();
+        counts.clear();
+        places.clear();
+    }
+};
+
+// Writes the definition section after the records from the marks gathered in runs of names, in order;
+// nothing when there is no mark.
+void writeDefinitionSection(Writer& w, const std::vector<DefinitionMarks>& runs, bool wide) {
+    std::uint64_t marked = 0; // K
+    std::uint64_t marks = 0;  // D
+    for (const DefinitionMarks& run : runs) {
+        marked += run.identifiers.size();
+        marks += run.places.size();
+    }
+    if (marks == 0) return;
     auto putWord = [&](std::string& out, std::uint64_t value) {
         if (wide)
             appendLittle(out, value);
         else
             appendLittle(out, static_cast<std::uint32_t>(value));
     };
-    w.bytes(definitionSignature, 4);
-    const std::string zeros(2 * word, '\0');
-    w.bytes(zeros.data(), zeros.size());
-
-    std::span<TokenEntry* const> identifiers = db.identifiers();
-    constexpr std::size_t chunkNames = 8192;
-    const std::size_t chunks = (identifiers.size() + chunkNames - 1) / chunkNames;
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    struct Piece {
-        std::vector<std::uint32_t> counts; // marks of each name of the chunk
-        std::string bytes;
-    };
-    auto countMarks = [&](std::size_t c, Piece& piece) {
-        piece.counts.clear();
-        for (std::size_t i = c * chunkNames; i < std::min(identifiers.size(), (c + 1) * chunkNames); ++i) {
-            std::uint32_t count = 0;
-            identifiers[i]->occurrences.forEach([&](Reference r) { count += isDefinition(r); });
-            piece.counts.push_back(count);
+    std::string bytes(reinterpret_cast<const char*>(definitionSignature), 4);
+    putWord(bytes, marked);
+    putWord(bytes, marks);
+    w.bytes(bytes.data(), bytes.size());
+    std::uint64_t first = 0;
+    for (const DefinitionMarks& run : runs) {
+        bytes.clear();
+        for (std::size_t k = 0; k < run.identifiers.size(); ++k) {
+            appendLittle(bytes, run.identifiers[k]);
+            putWord(bytes, first);
+            first += run.counts[k];
         }
-    };
-    std::uint64_t marked = 0; // K
-    std::uint64_t marks = 0;  // D
-    forEachMadeInOrder<Piece>(
-        chunks, threads, 4 * std::size_t{threads}, countMarks, [&](std::size_t c, Piece& piece) {
-            piece.bytes.clear();
-            for (std::size_t j = 0; j < piece.counts.size(); ++j) {
-                if (piece.counts[j] == 0) continue;
-                appendLittle(piece.bytes, static_cast<std::uint32_t>(c * chunkNames + j));
-                putWord(piece.bytes, marks);
-                ++marked;
-                marks += piece.counts[j];
-            }
-            w.bytes(piece.bytes.data(), piece.bytes.size());
-        });
-    forEachMadeInOrder<Piece>(
-        chunks, threads, 4 * std::size_t{threads},
-        [&](std::size_t c, Piece& piece) {
-            piece.bytes.clear();
-            for (std::size_t i = c * chunkNames; i < std::min(identifiers.size(), (c + 1) * chunkNames);
-                 ++i) {
-                std::uint32_t place = 0;
-                identifiers[i]->occurrences.forEach([&](Reference r) {
-                    if (isDefinition(r)) appendLittle(piece.bytes, place);
-                    ++place;
-                });
-            }
-        },
-        [&](std::size_t, Piece& piece) { w.bytes(piece.bytes.data(), piece.bytes.size()); });
-    std::string counts;
-    putWord(counts, marked);
-    putWord(counts, marks);
-    w.rewrite(at + 4, counts);
+        w.bytes(bytes.data(), bytes.size());
+    }
+    for (const DefinitionMarks& run : runs)
+        writeTable(w, run.places);
 }
 
 std::uint64_t compactFileRecordSize(const SourceFileEntry& f) {
@@ -304,7 +282,8 @@ std::uint64_t compactTokenRecordSize(const TokenEntry& t) {
     return 1 + nameSize(t.name) + 3 + 4ull * t.occurrences.getCount();
 }
 
-void writeCompact(const XrefDatabase& db, Writer& w) {
+// Both writers follow the records with the definition section when `withMarks`.
+void writeCompact(const XrefDatabase& db, Writer& w, bool withMarks) {
     const SourceFileList& files = db.files;
     std::uint32_t n = db.identifierCount();
     std::uint32_t m = files.count();
@@ -333,6 +312,7 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
         writeTable(w, f.lineStarts.toVector());
     }
     std::vector<std::uint32_t> values;
+    std::vector<DefinitionMarks> marks(1);
     for (std::uint32_t i = 0; i < n; ++i) {
         const TokenEntry& t = *db.entry(i);
         w.little(tokenSignature);
@@ -343,7 +323,9 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
         for (Reference r : t.occurrences.values())
             values.push_back(fileIndex(r) << 16 | line(r));
         writeTable(w, values);
+        if (withMarks) marks[0].note(t, i);
     }
+    writeDefinitionSection(w, marks, false);
 }
 
 // Appends a name and the 0x00 after it.
@@ -404,7 +386,7 @@ void prefetchWideRecord(const XrefDatabase& db, std::uint64_t r) {
     }
 }
 
-void writeWide(const XrefDatabase& db, Writer& w) {
+void writeWide(const XrefDatabase& db, Writer& w, bool withMarks) {
     std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
     std::uint64_t m = db.fileCount();
     w.prologue(wideHeader);
@@ -428,22 +410,29 @@ void writeWide(const XrefDatabase& db, Writer& w) {
         std::string bytes;
         std::string scratch;
         std::vector<std::uint64_t> starts; // of each record within `bytes`
+        DefinitionMarks marks;
         bool outOfMemory = false;
     };
     constexpr std::uint64_t chunkRecords = 8192;
     std::uint64_t chunks = (m + n + chunkRecords - 1) / chunkRecords;
+    std::vector<DefinitionMarks> marks(chunks);
     unsigned encoders = std::max(1u, std::thread::hardware_concurrency());
     forEachMadeInOrder<Chunk>(
         chunks, encoders, 4 * std::size_t{encoders},
         [&](std::size_t c, Chunk& chunk) {
             chunk.bytes.clear();
             chunk.starts.clear();
+            chunk.marks.clear();
             chunk.outOfMemory = false;
             try {
                 for (std::uint64_t r = c * chunkRecords; r < std::min(m + n, (c + 1) * chunkRecords); ++r) {
                     prefetchWideRecord(db, r);
                     chunk.starts.push_back(chunk.bytes.size());
                     appendWideRecord(db, r, chunk.bytes, chunk.scratch);
+                    if (withMarks && r >= m) {
+                        auto index = static_cast<std::uint32_t>(r - m);
+                        chunk.marks.note(*db.entry(index), index);
+                    }
                 }
             } catch (const std::bad_alloc&) {
                 chunk.outOfMemory = true;
@@ -455,8 +444,17 @@ void writeWide(const XrefDatabase& db, Writer& w) {
             for (std::size_t j = 0; j < chunk.starts.size(); ++j)
                 offsets[c * chunkRecords + j] = base + chunk.starts[j];
             w.bytes(chunk.bytes.data(), chunk.bytes.size());
+            // Kept to the end, where the section follows the records; the slot's own vectors are reused.
+            marks[c] = chunk.marks;
         });
     w.rewrite(tablesAt, tableBytes(offsets));
+    const std::uint64_t sectionAt = w.position();
+    writeDefinitionSection(w, marks, true);
+    if (w.position() > sectionAt) {
+        std::string at;
+        appendLittle(at, sectionAt);
+        w.rewrite(wideDefinitionOffsetAt, at);
+    }
 }
 
 // ---- Reading ----
@@ -1348,19 +1346,12 @@ std::string newerFileWarning(const SourceFileEntry& file) {
 
 bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults faults) {
     Writer writer(out, faults);
-    const bool wide = !fitsCompactLayout(database);
-    if (wide)
-        writeWide(database, writer);
-    else
-        writeCompact(database, writer);
     // A database with no marks at all is written without the section, byte for byte as the classic
     // layout; so is one whose definitions are not all known.
-    if (database.definitionsKnown && hasDefinitionMarks(database)) {
-        std::string at;
-        appendLittle(at, writer.position());
-        writeDefinitionSection(database, writer, wide);
-        if (wide) writer.rewrite(wideDefinitionOffsetAt, at);
-    }
+    if (fitsCompactLayout(database))
+        writeCompact(database, writer, database.definitionsKnown);
+    else
+        writeWide(database, writer, database.definitionsKnown);
     writer.finish();
     return writer.ok;
 }

@@ -108,6 +108,16 @@ public:
     }
     // Appends a reference to each of `lines` of file `file`, in order.
     void append(std::uint32_t file, std::span<const std::uint32_t> lines);
+    // Calls f(index) for each value marked as a definition, in order, testing the stored values as they lie.
+    template <class F> void forEachDefinition(F&& f) const {
+        if (wide) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (wideValues()[i] & definitionMark) f(i);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (narrowValues()[i] & narrowMark) f(i);
+        }
+    }
     // Marks the value at `index` as a definition.
     void markDefinition(std::uint32_t index) {
         if (wide)

@@ -47,6 +47,10 @@ TEST(DefinitionClassifier, FunctionsAreDefinedByTheirBodyNotByPrototypesOrCalls)
         {"struct s *f(struct t *p) { }", "f@0 "},
         {"void f(int (*cb)(int)) { g(); }\nint h;", "f@0 h@1 "},
         {"int f() { { } }\nint after;", "f@0 after@1 "},
+        // Statements in a body pass with only their parentheses counted, also when they do not close.
+        {"void f(void) { if ((a) && b(c)) { x = (y); }\n struct s { int m; } v; g((; }\nint after;",
+         "f@0 s@1 after@2 "},
+        {"void f(void) { x = (struct t { int m; }) { 1 }; }", "f@0 t@0 "},
         {"EXPORT_SYMBOL(f);\nmodule_init(init);", ""},
     });
 }
