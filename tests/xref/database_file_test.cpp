@@ -801,6 +801,53 @@ TEST_F(DatabaseFile, ADatabaseReadInPlaceHoldsWhatAWholeLoadHolds) {
     }
 }
 
+TEST_F(DatabaseFile, DefinitionMarksReadInPlaceAreThoseOfAWholeLoadDamagedOrNot) {
+    XrefDatabase wide;
+    fillScanned(wide, 3, 40);
+    wide.addOccurrence("far", 100000, true);
+    const std::string whole = saved(wide);
+    std::uint64_t section = 0;
+    for (int i = 7; i >= 0; --i)
+        section = section << 8 | static_cast<unsigned char>(whole[37 + static_cast<std::size_t>(i)]);
+    ASSERT_EQ(whole.substr(section, 4), "\xDE\xF5\x55\xAA");
+    const std::size_t table = section + 20;
+    std::uint64_t marked = static_cast<unsigned char>(whole[section + 4]);
+    const std::size_t places = table + 12 * marked;
+    struct Case {
+        const char* what;
+        std::size_t offset; // of the byte set to 0x7F; 0 for none
+        bool known;
+        std::size_t told;
+    };
+    const Case cases[] = {
+        {"intact", 0, true, 0},
+        {"the table", table + 3, false, 1},        // an identifier past the last: no mark is known
+        {"one mark", places + 3 * 4 + 1, true, 1}, // a place past its references: that identifier unmarked
+    };
+    for (const Case& c : cases) {
+        std::string bytes = whole;
+        if (c.offset != 0) bytes[c.offset] = '\x7F';
+        std::string path = writeFile("marks.brv", bytes);
+        messages.clear();
+        XrefDatabase loaded, inPlace;
+        EXPECT_EQ(noted(loadDatabaseFile(loaded, path)), c.told == 0) << c.what;
+        ASSERT_TRUE(openInPlace(inPlace, path)) << c.what;
+        EXPECT_EQ(inPlace.definitionsKnown, c.known) << c.what;
+        EXPECT_EQ(readEverything(inPlace).size(), c.told) << c.what;
+        EXPECT_EQ(inPlace.identifierCount(), wide.identifierCount()) << c.what;
+        EXPECT_EQ(describe(inPlace), describe(loaded)) << c.what;
+        if (c.told == 0) {
+            EXPECT_EQ(describe(inPlace), describe(wide));
+        }
+    }
+    // A wide file without the section: the definitions are unknown, which is no damage.
+    wide.definitionsKnown = false;
+    XrefDatabase inPlace;
+    ASSERT_TRUE(openInPlace(inPlace, writeFile("unmarked.brv", saved(wide))));
+    EXPECT_FALSE(inPlace.definitionsKnown);
+    EXPECT_TRUE(readEverything(inPlace).empty());
+}
+
 TEST_F(DatabaseFile, SourcesAddedToADatabaseReadInPlaceGoWhereTheyWouldInAWholeLoad) {
     std::string source = writeFile("added.c", "int count; int zzz_new(void) { return count; }\n");
     std::string path = writeFile("wide.brv", wideDatabases().front().second);
