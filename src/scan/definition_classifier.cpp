@@ -136,7 +136,7 @@ enum class Directive : std::uint8_t { none, name, macroName, rest };
 
 // Characters that make `=` part of a comparison or a compound assignment.
 bool isOperatorStart(char c) {
-    return c != 0 && std::string_view("=!<>+-%&|^").find(c) != std::string_view::npos;
+    return c != 0 && std::string_view("=!<>+-*/%&|^").find(c) != std::string_view::npos;
 }
 
 bool isBlank(char c) {
@@ -212,16 +212,19 @@ public:
     std::uint32_t& plainParen() { return c.frames.back().declaration.paren; }
 
     void identifier(std::string_view text, std::uint32_t line, std::uint32_t occurrence) {
+        place.lastCharacter = 0;
         if (!beginToken(line, false)) return;
         if (directive != Directive::none) return directiveWord(text, true, occurrence);
         if (muted == 0) cIdentifier(text, occurrence);
     }
     void keyword(std::string_view text, std::uint32_t line) {
+        place.lastCharacter = 0;
         if (!beginToken(line, false)) return;
         if (directive != Directive::none) return directiveWord(text, false, none);
         if (muted == 0) cKeyword(text);
     }
     void value(std::uint32_t line) {
+        place.lastCharacter = 0;
         if (!beginToken(line, false)) return;
         if (directive != Directive::none) {
             directiveOther();
@@ -230,6 +233,8 @@ public:
         if (muted == 0) cValue();
     }
     void punctuation(std::string_view run, std::uint32_t line) {
+        const char before = place.lastCharacter;
+        if (!run.empty()) place.lastCharacter = run.back();
         std::size_t i = 0;
         while (i < run.size() && isBlank(run[i]))
             ++i;
@@ -244,8 +249,7 @@ public:
                 directiveOther();
                 continue;
             }
-            if (muted == 0 && !passesUnseen(c))
-                cPunctuation(c, i > 0 ? run[i - 1] : 0, i + 1 < run.size() ? run[i + 1] : 0);
+            if (muted == 0 && !passesUnseen(c)) cPunctuation(c, i > 0 ? run[i - 1] : before);
         }
     }
 
@@ -527,8 +531,8 @@ private:
         if (d.knr == KnR::possible) d.knr = KnR::none;
     }
 
-    // `ch` with the characters beside it in its run (0 at the run's ends).
-    void cPunctuation(char ch, char previous, char next) {
+    // `ch` with the character just before it (0 after a token of another kind).
+    void cPunctuation(char ch, char previous) {
         resolvePending(ch == '(' || ch == ')' || ch == '[' ? ch : 0);
         if (ch == '{') return openBrace();
         if (ch == '}') return closeBrace();
@@ -603,7 +607,7 @@ private:
             ++d.bracket;
         } else if (ch == ']') {
             if (d.bracket > 0) --d.bracket;
-        } else if (ch == '=' && d.bracket == 0 && next != '=' && !isOperatorStart(previous)) {
+        } else if (ch == '=' && d.bracket == 0 && !isOperatorStart(previous)) {
             d.initializer = true;
         }
     }

@@ -63,6 +63,9 @@ public:
         bool lineSeen = false;
         bool lineHasToken = false;
         bool lastWasBackslash = false;
+        // The character just before the next, when the last token was one-character ones (a run may come
+        // in pieces, and `!=` be cut between them); 0 after any other token.
+        char lastCharacter = 0;
         std::uint32_t line = 0;
 
         // A token outside a directive that begins none.
@@ -71,6 +74,7 @@ public:
             line = tokenLine;
             lineHasToken = true;
             lastWasBackslash = backslash;
+            lastCharacter = 0;
         }
     };
 
@@ -117,6 +121,7 @@ private:
         }
         if (statement) quietParen_ = paren;
         if (last != 0) place_.note(line, last == '\\');
+        if (!run.empty()) place_.lastCharacter = run.back();
         return true;
     }
 

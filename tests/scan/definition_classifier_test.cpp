@@ -10,7 +10,8 @@ namespace {
 
 // "name@line" per occurrence marked as a definition, in file order.
 std::string definitionsIn(std::string_view text, std::size_t bufferSize = SourceScanner::defaultBufferSize) {
-    MemoryByteSource source(text);
+    // A small buffer is filled a byte at a time, so that every run of punctuation comes in pieces.
+    MemoryByteSource source(text, bufferSize < 16 ? 1 : SIZE_MAX);
     FileScanRecord record;
     recordScan(source, record, bufferSize);
     std::string out;
@@ -29,7 +30,6 @@ struct Case {
 void expectDefinitions(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
         EXPECT_EQ(definitionsIn(c.input), c.definitions) << c.input;
-        // A buffer of two bytes splits every run of punctuation and blanks.
         EXPECT_EQ(definitionsIn(c.input, 2), c.definitions) << c.input << " (small buffer)";
     }
 }
@@ -135,6 +135,9 @@ TEST(DefinitionClassifier, VariablesAtFileScopeWithoutExtern) {
         {"DECLARE_BITMAP(bits, 10);\nasm(\".section x\");\n_Static_assert(1, \"x\");", ""},
         {"int f(void) { int local; static int kept; }", "f@0 "},
         {"int x = a == b, y = c <= d;", "x@0 y@0 "},
+        // Before, a `!=` cut between two pieces of a run (the small buffer cuts every run) read as `=` and
+        // made the name before it a variable.
+        {"sizeof line, stdin) != NULL)\n run(&inv, line);", "line@0 "},
         {"typeof(x) y;\n__attribute__((z)) int w;", "y@0 w@1 "},
         {"static struct attr a = ATTR(name), *b = (c);", "a@0 b@0 "},
         // Bare names in a list (a file meant to be included into an initializer) declare nothing.
