@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks Brevant against cscope and GNU GLOBAL on the Linux kernel tree of Debian's linux-source:
 # build time, peak memory and database size, then the time of one reference query, with ratios ours
-# over theirs. Usage: bench/run.sh BUILD-DIR   (corpora go to $BREVANT_CORPUS, default /var/tmp/brevant-corpus)
+# over theirs; and how --defs agrees with ctags.
+# Usage: bench/run.sh BUILD-DIR   (corpora go to $BREVANT_CORPUS, default /var/tmp/brevant-corpus)
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/run.sh BUILD-DIR}")
@@ -107,6 +108,14 @@ head -n 160000 "$big" > "$work/half.c"
 read -r tb _ < <(measure "$brevant" --save "$work/big.brv" "$big")
 read -r th _ < <(measure "$brevant" --save "$work/half.brv" "$work/half.c")
 echo "one file of $(wc -l < "$big") lines $tb s, half of it $th s: doubling ratio $(ratio "$tb" "$th")"
+
+# --- Definitions ---------------------------------------------------------------------------------
+# 300 names drawn from ctags's definitions in kernel/, include/ and lib/: --defs against ctags.
+definitionSlice=$corpus/slice-kernel-include-lib.txt
+[ -s "$definitionSlice" ] || grep -E '^\./(kernel|include|lib)/' "$list" > "$definitionSlice"
+echo
+echo "== Definitions against universal-ctags (kernel/, include/, lib/) =="
+python3 "$here/definitions_accuracy.py" "$brevant" --corpus "$corpus"
 
 # --- Hot loops -----------------------------------------------------------------------------------
 if [ -x "$build/brevant_bench" ]; then

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev man-db groff-base mandoc bsdextrautils)
 if [ "${1:-}" = bench ]; then
-    packages+=(time hyperfine cscope global universal-ctags linux-source xz-utils)
+    packages+=(time hyperfine cscope global universal-ctags linux-source xz-utils python3)
 elif [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
 fi

@@ -161,7 +161,8 @@ void XrefApp::updateDatabase() {
         const char* name = window.database.files.entry(k)->name;
         if (os::lastWriteTime(name)) names.emplace_back(name);
     }
-    UpdatePlan plan(storedFilesOf(window.database), std::move(names), window.recordsMadeAt);
+    UpdatePlan plan(storedFilesOf(window.database), std::move(names),
+                    window.database.definitionsKnown ? window.recordsMadeAt : UpdatePlan::rescanEverything);
     XrefDatabase scanned;
     if (!plan.toScan().empty()) {
         auto* dialog = new ScanProgressDialog(plan.toScan().front());

@@ -9,6 +9,7 @@
 #include "tv/ncurses_driver.h"
 #include "tv/screen.h"
 #include "tv/statusline.h"
+#include "tv/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +29,7 @@ constexpr std::uint8_t topLineTextColor = 1;
 constexpr int topLineTextWidth = 10;
 
 constexpr int heapViewWidth = 13;
+constexpr std::string_view definitionItemText = "~F7~ Definition";
 constexpr int bannerViewWidth = 50;
 constexpr int bannerColumn = 10;
 
@@ -106,7 +108,8 @@ TStatusLine* XrefApp::initStatusLine(TRect r) {
             *new TStatusItem("~F1~ Help", kbF1, cmHelp) +
             *new TStatusItem("~F2~ Save", kbF2, cmSave) +
             *new TStatusItem("~F10~ Menu", kbF10, cmMenu) +
-            *new TStatusItem("~Alt-F3~ Close", kbAltF3, cmClose));
+            *new TStatusItem("~Alt-F3~ Close", kbAltF3, cmClose) +
+            *new TStatusItem("", kbF7, cmNextDefinition));
     // clang-format on
 }
 
@@ -231,6 +234,7 @@ void XrefApp::toggleVideoMode() {
 }
 
 void XrefApp::placeTopLineViews() {
+    showDefinitionItemWhereRoom();
     TRect r = getExtent();
     // The menu and the status items stay readable on a narrow screen: the banner line starts after the
     // menu, and the memory figure gives way where it would cover a status item.
@@ -241,6 +245,22 @@ void XrefApp::placeTopLineViews() {
     if (statusLine && heapLeft < statusLine->itemsEnd()) heapLeft = r.b.x;
     heapView->changeBounds(TRect(heapLeft, r.b.y - 1, r.b.x, r.b.y));
     drawBanner(bannerColor);
+}
+
+void XrefApp::showDefinitionItemWhereRoom() {
+    if (!statusLine) return;
+    int used = 0;
+    TStatusItem* definitionItem = nullptr;
+    for (TStatusItem* item = statusLine->items; item; item = item->next) {
+        if (item->command == cmNextDefinition)
+            definitionItem = item;
+        else if (!item->text.empty())
+            used += cstrlen(item->text) + 2;
+    }
+    if (!definitionItem) return;
+    const bool room = used + cstrlen(definitionItemText) + 2 <= statusLine->size.x - heapViewWidth;
+    definitionItem->text = room ? definitionItemText : "";
+    statusLine->drawView();
 }
 
 void XrefApp::drawBanner(std::uint8_t color) {

@@ -111,13 +111,17 @@ protected:
 
 private:
     // heapView to the bottom-right corner, bannerView to the right end of the top row, the banner drawn;
-    // on a narrow screen both give way to the menu and the status items.
+    // on a narrow screen both give way to the menu and the status items. The status line's optional
+    // items are shown first where they have room.
     void placeTopLineViews();
     // Has every window tell of damage that reading its database in place found since the last time.
     void reportLateDamage();
     // Alt-X came during a scan or a load: the command line's remaining work is dropped and the event loop
     // ends at its first pass.
     void endAfterWork();
+    // F7 is always bound; its item is shown only when the status line has room for it beside heapView,
+    // so at 80 columns the line stays as it always was.
+    void showDefinitionItemWhereRoom();
 
     os::FreeMemoryGauge memory_;
     HelpMode helpMode_;

@@ -187,6 +187,10 @@ void BrowserWindow::handleEvent(TEvent& event) {
         case cmExitOutRef:
             host.exitOutRef(*this);
             break;
+        case cmNextDefinition:
+            goToNextDefinition();
+            clearEvent(event);
+            break;
         default:
             break;
         }
@@ -256,6 +260,20 @@ bool BrowserWindow::writeOutRef() {
     if (!index) return true;
     const TokenEntry& token = *database.entry(*index);
     return writeReferenceListing(stdout, token.name, placesOf(database.files, token));
+}
+
+void BrowserWindow::goToNextDefinition() {
+    const ccIndex index = identifierPane->focused;
+    if (index < 0 || static_cast<std::uint32_t>(index) >= database.identifierCount()) return;
+    if (!database.definitionsKnown) {
+        host.showError("\3No definitions are known in this XRef DataBase:\n\3"
+                       "it was saved without them. Build it again to find them.");
+        return;
+    }
+    const TokenEntry& token = *database.entry(static_cast<std::uint32_t>(index));
+    if (referencePane->shownReferences() != &token.occurrences) referencePane->newList(&token.occurrences);
+    if (!referencePane->focusNextDefinition())
+        host.showError(std::string("\3No definition of ") + token.name + " is known.");
 }
 
 void BrowserWindow::addToHistory() {

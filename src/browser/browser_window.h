@@ -26,6 +26,7 @@ enum : std::uint16_t {
     cmDatabaseChanged = 208, // the database grew or was loaded: the focused window shows it again
     cmSaveDatabase = 209,    // the focused window writes its database to its fileName
     cmExitOutRef = 214,      // the focused window's listing to standard output, then the program ends
+    cmNextDefinition = 1020, // F7: the focused identifier's next definition in the reference pane
 };
 
 class BrowserWindow : public TWindow {
@@ -63,6 +64,9 @@ public:
     // True when `name` leads to the file this window last saved or loaded, unchanged since: writing
     // there replaces nothing the user has not already given this window.
     bool isOwnFile(const std::string& name) const;
+    // Focuses the focused identifier's next definition in the reference pane (the first, unless a
+    // definition is focused there), which the viewer then shows; an error box when none is known.
+    void goToNextDefinition();
 
     // The source file and line (from 0) that the focused pane stands on: the focused reference, the
     // reference of the focused history entry, or the viewer's line at its cursor. False for none.

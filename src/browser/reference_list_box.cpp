@@ -25,6 +25,11 @@ ccIndex ReferenceListModel::itemCount() const {
     return references ? static_cast<ccIndex>(references->getCount()) : 0;
 }
 
+bool ReferenceListModel::itemEmphasised(ccIndex item) const {
+    return references && item >= 0 && static_cast<std::uint32_t>(item) < references->getCount() &&
+           isDefinition(references->at(static_cast<std::uint32_t>(item)));
+}
+
 std::string ReferenceListModel::itemText(ccIndex item, int maxLen) const {
     if (!files || !references || item < 0) return {};
     return rowText(*files, *references, static_cast<std::uint32_t>(item), fitWidth > 0 ? fitWidth : maxLen,
@@ -59,6 +64,22 @@ void ReferenceListBox::focusItem(ccIndex item) {
 
 void ReferenceListBox::fitRows(bool fit) {
     rows.fitWidth = fit ? textWidth() : 0;
+}
+
+bool ReferenceListBox::focusNextDefinition() {
+    const ValueCollection<Reference>* shown = rows.references;
+    if (!shown) return false;
+    const std::uint32_t count = shown->getCount();
+    const bool onDefinition = rows.itemEmphasised(focused);
+    const std::uint32_t from = onDefinition ? static_cast<std::uint32_t>(focused) + 1 : 0;
+    for (std::uint32_t step = 0; step < count; ++step) {
+        const std::uint32_t item = (from + step) % count;
+        if (isDefinition(shown->at(item))) {
+            focusItem(static_cast<ccIndex>(item));
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string ReferenceListBox::referenceRow(const ValueCollection<Reference>& references, std::uint32_t index,

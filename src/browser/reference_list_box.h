@@ -8,11 +8,13 @@
 
 class BrowserWindow;
 
-// One identifier's references as rows "<base name> : <line + 1>", resolved against a file list.
+// One identifier's references as rows "<base name> : <line + 1>", resolved against a file list; the
+// definitions stand out.
 class ReferenceListModel : public TListModel {
 public:
     ccIndex itemCount() const override;
     std::string itemText(ccIndex item, int maxLen) const override;
+    bool itemEmphasised(ccIndex item) const override;
 
     const SourceFileList* files = nullptr;
     const ValueCollection<Reference>* references = nullptr;
@@ -40,6 +42,10 @@ public:
     // rows, resolved against the window's file list; empty when the index or its file index is out of range.
     std::string referenceRow(const ValueCollection<Reference>& references, std::uint32_t index,
                              int maxLen) const;
+
+    // Focuses the first definition after the focused row, or the first of all when the focused row is
+    // none, so that pressing again walks through them; false, the focus unchanged, when there is none.
+    bool focusNextDefinition();
 
     // Cleared by the history pane while it restores a position, so the first reference is not shown first.
     bool autoFocus = true;

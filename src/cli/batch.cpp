@@ -1,5 +1,5 @@
-// Batch commands: --save builds a database from sources, --update brings one up to date, --refs lists one
-// identifier of a database, --names the identifiers whose names match a pattern.
+// Batch commands: --save builds a database from sources, --update brings one up to date, --refs and
+// --defs list one identifier of a database, --names the identifiers whose names match a pattern.
 #include "cli/batch.h"
 
 #include "os/file_status.h"
@@ -32,6 +32,7 @@ constexpr const char* usageText =
     "       brevant --save DATABASE SOURCE...                              build a database\n"
     "       brevant --update DATABASE SOURCE...                            bring a database up to date\n"
     "       brevant -x DATABASE --refs NAME [--format=grep]                list the references of NAME\n"
+    "       brevant -x DATABASE --defs NAME [--format=grep]                list the definitions of NAME\n"
     "       brevant -x DATABASE --names PATTERN                            list the names PATTERN matches\n"
     "       brevant --help | --version\n"
     "\n"
@@ -42,8 +43,10 @@ constexpr const char* usageText =
     "--update writes what --save would write now, rescanning only the files that are new or changed\n"
     "since, and prints how many files it rescanned, added, dropped and kept.\n"
     "--refs writes every reference of NAME as \"File <path>:\" and \"<line>      NAME\" line pairs, or\n"
-    "with --format=grep as \"<path>:<line>:<text of the line>\" lines, as grep -n prints them; its exit\n"
-    "code is 0 when NAME was found and 1 when it was not.\n"
+    "with --format=grep as \"<path>:<line>:<text of the line>\" lines, as grep -n prints them;\n"
+    "--defs writes only those that define NAME: its #define, function body, struct, union or enum body,\n"
+    "enumerator, typedef, or variable declared outside functions. Their exit code is 0 when NAME was\n"
+    "found (with a definition, for --defs) and 1 when it was not.\n"
     "--names writes, one a line in the list's order, every identifier whose name contains PATTERN,\n"
     "case ignored; a PATTERN with * (any characters) or ? (any one character) must match the whole\n"
     "name instead. Its exit code is 0 when some name matched and 1 when none did.\n"
@@ -52,10 +55,10 @@ constexpr const char* usageText =
     "Save As ask before they replace a file other than the window's own database.\n"
     "The browser needs a terminal type (TERM) that can move the cursor; without one it exits with 2.\n"
     "\n"
-    "Exit codes: 0 success, 1 out of memory (or NAME not found, or no name matched), 2 a failure: a\n"
-    "source, directory, list or database that could not be read or written, or standard output that\n"
-    "could not be written. Each failure is one line on standard error: \"brevant: PATH: TEXT: CAUSE\",\n"
-    "control bytes escaped.\n";
+    "Exit codes: 0 success, 1 out of memory (or NAME not found or, for --defs, without a definition, or\n"
+    "no name matched), 2 a failure: a source, directory, list or database that could not be read or\n"
+    "written, or standard output that could not be written. Each failure is one line on standard error:\n"
+    "\"brevant: PATH: TEXT: CAUSE\", control bytes escaped.\n";
 
 void report(const std::string& text) {
     os::reportFailure(Failure(text));
@@ -106,7 +109,7 @@ struct Query {
 
 // The queries of `-x DATABASE --QUERY ARGUMENT`.
 bool isQuery(std::string_view option) {
-    return option == "--refs" || option == "--names";
+    return option == "--refs" || option == "--defs" || option == "--names";
 }
 
 // False for a command line that is not a well-formed query.
@@ -129,22 +132,33 @@ bool parseQuery(int argc, char** argv, Query& query) {
             return false;
         }
     }
-    if (query.format && query.option != "--refs") {
-        report("--format goes with --refs");
+    if (query.format && query.option == "--names") {
+        report("--format goes with --refs and --defs");
         return false;
     }
     return query.argument != nullptr;
 }
 
-int refs(const Query& query) {
+// Lists the references of the query's name, or for --defs those that define it.
+int list(const Query& query) {
     auto found = findIdentifier(query.database, query.argument);
     if (found.failure) {
         os::reportFailure(*found.failure);
         return exitFailure;
     }
     if (!found.places) return 1;
-    if (!writeListing(stdout, query.argument, *found.places,
-                      query.format.value_or(ListingFormat::references))) {
+    std::vector<ReferencePlace> places = std::move(*found.places);
+    if (query.option == "--defs") {
+        if (!found.definitionsKnown) {
+            os::reportFailure(Failure("No definitions are known in this database: an older version saved it; "
+                                      "build it again from its sources to record them",
+                                      query.database));
+            return 1;
+        }
+        std::erase_if(places, [](const ReferencePlace& place) { return !place.definition; });
+        if (places.empty()) return 1;
+    }
+    if (!writeListing(stdout, query.argument, places, query.format.value_or(ListingFormat::references))) {
         os::reportFailure(os::standardOutputFailure(errno));
         return exitFailure;
     }
@@ -272,8 +286,11 @@ int BatchCommand::update(int argc, char** argv) {
     // The records were made before the database was written, so a stamp of that second or later may hide
     // an edit made after the scan.
     std::size_t listed = names.size();
+    std::int64_t suspectFrom = !exists                    ? 0
+                               : stored.definitionsKnown() ? os::lastWriteTime(databasePath.c_str()).value_or(0)
+                                                           : UpdatePlan::rescanEverything;
     UpdatePlan plan(exists ? std::span(stored.files()) : std::span<const StoredFile>(), std::move(names),
-                    exists ? os::lastWriteTime(databasePath.c_str()).value_or(0) : 0);
+                    suspectFrom);
     if (exists && plan.changesNothing() && stored.isAsSaved() && !incomplete)
         return reportUpdate(plan, false);
     std::vector<ScanFailure> failures;
@@ -332,7 +349,7 @@ int BatchCommand::run(int argc, char** argv) {
         if (command == "--save") return save(argc, argv);
         if (command == "--update") return update(argc, argv);
         if (Query query; parseQuery(argc, argv, query))
-            return query.option == "--names" ? names(query.database, query.argument) : refs(query);
+            return query.option == "--names" ? names(query.database, query.argument) : list(query);
     } catch (const std::bad_alloc&) {
         report("Out of memory");
         return exitOutOfMemory;

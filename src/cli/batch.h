@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// True when the command line asks for a batch command (--save, --update, -x DB --refs NAME, -x DB --names
-// PATTERN, --help, --version); every other command line starts the browser.
+// True when the command line asks for a batch command (--save, --update, -x DB --refs NAME, -x DB --defs
+// NAME, -x DB --names PATTERN, --help, --version); every other command line starts the browser.
 bool isBatchCommand(int argc, char** argv);
 
 // One run of a batch command. It holds what the command built until it goes, so that a caller that ends
@@ -20,8 +20,9 @@ class BatchCommand {
 public:
     // Runs the command and returns the process's exit code: 0 success, 1 out of memory, 2 a source that
     // could not be scanned, a database that could not be written or read, or a failed write of the
-    // listing; for --refs, 1 when the identifier is not in the database; for --names, 1 when no name
-    // matched. Messages go to standard error.
+    // listing; for --refs, 1 when the identifier is not in the database; for --defs also when it has no
+    // definition or the database knows none; for --names, 1 when no name matched. Messages go to standard
+    // error.
     int run(int argc, char** argv);
 
 private:

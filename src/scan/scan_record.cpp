@@ -9,10 +9,12 @@ void FileScanRecord::clear() {
     nameText.clear();
     names.clear();
     occurrences.clear();
+    definitions.clear();
     lineStarts.clear();
     lineCount = 0;
     groupedLines.clear();
     groupStarts.clear();
+    groupedDefinitions.clear();
     // Usually empty already: the database took the last file's table.
     lineStartTable.assign({});
     // A record serves file after file: an index grown for one huge file is dropped, not cleared for every
@@ -67,8 +69,21 @@ void FileScanRecord::group() {
     groupedLines.resize(occurrences.size());
     std::vector<std::uint32_t>& next = cursors;
     next.assign(groupStarts.begin(), groupStarts.end() - 1);
-    for (const Occurrence& occurrence : occurrences)
+    // Mostly in order already: a name is marked when it is read, or at the brace of its body.
+    if (!std::is_sorted(definitions.begin(), definitions.end()))
+        std::sort(definitions.begin(), definitions.end());
+    definitions.erase(std::unique(definitions.begin(), definitions.end()), definitions.end());
+    auto definition = definitions.begin();
+    for (std::uint32_t i = 0; i < occurrences.size(); ++i) {
+        const Occurrence& occurrence = occurrences[i];
+        if (definition != definitions.end() && *definition == i) {
+            groupedDefinitions.push_back(next[occurrence.name]);
+            ++definition;
+        }
         groupedLines[next[occurrence.name]++] = occurrence.line;
+    }
+    if (!std::is_sorted(groupedDefinitions.begin(), groupedDefinitions.end()))
+        std::sort(groupedDefinitions.begin(), groupedDefinitions.end());
 }
 
 void recordScan(ByteSource& source, FileScanRecord& record, std::size_t bufferSize) {

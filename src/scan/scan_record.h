@@ -3,8 +3,9 @@
 #pragma once
 
 #include "scan/byte_source.h"
-#include "scan/source_scanner.h"
+#include "scan/definition_classifier.h"
 #include "scan/line_start_table.h"
+#include "scan/source_scanner.h"
 
 #include <cstdint>
 #include <span>
@@ -38,6 +39,8 @@ struct FileScanRecord {
     std::string nameText;    // the distinct identifier texts back to back
     std::vector<Name> names; // in order of first occurrence
     std::vector<Occurrence> occurrences;
+    // Indexes into `occurrences` of those that define their identifier, in no particular order.
+    std::vector<std::uint32_t> definitions;
     std::vector<LineStart> lineStarts;
     std::uint32_t lineCount = 0; // newlines in the file
     std::int64_t lastWriteTime = 0; // of the file read, as its entry stamps it; 0 when unknown
@@ -48,11 +51,13 @@ struct FileScanRecord {
     std::vector<std::uint32_t> groupedLines;
     // Name n's lines are groupedLines[groupStarts[n]..groupStarts[n + 1]).
     std::vector<std::uint32_t> groupStarts;
+    // The places in groupedLines of the definitions, ascending, each once.
+    std::vector<std::uint32_t> groupedDefinitions;
     LineStartTable lineStartTable;
     std::span<const std::uint32_t> linesOf(std::uint32_t name) const {
         return std::span(groupedLines).subspan(groupStarts[name], groupStarts[name + 1] - groupStarts[name]);
     }
-    // Makes the three above (recordScan does, once the scan has ended).
+    // Makes the four above (recordScan does, once the scan has ended).
     void group();
 
     void clear();
@@ -72,33 +77,58 @@ private:
 };
 
 // The token hook follows block and line comments and keeps each identifier outside them; the line hook
-// keeps each newline delivery.
+// keeps each newline delivery. Beside that the hook follows comments as a C compiler does (a `//` inside a
+// block comment is comment, a `/*` inside a line comment too) and tells the definition classifier every
+// token outside them.
 class ScanRecorder {
 public:
-    explicit ScanRecorder(FileScanRecord& record) : record_(record) {}
+    explicit ScanRecorder(FileScanRecord& record) : record_(record), classifier_(record.definitions) {}
 
-    // An "other" token only ends a line comment as the first token of its line (see the scanner).
-    static constexpr bool ignoresRepeatedOtherTokens = true;
+    static constexpr bool takesOtherRuns = true;
+
+    void noteOtherRun(std::string_view run, std::uint32_t currentLine) {
+        noteLine(currentLine);
+        if (codeComment == 0) classifier_.punctuation(run, currentLine);
+    }
 
     void noteToken(TokenKind kind, std::string_view tokenText, std::uint32_t currentLine) {
-        // A line comment ends at the first token of a later line.
-        if (currentLine != lastTokenLine) {
-            lastTokenLine = currentLine;
-            if (commentMode == tkLineCommentOpen) commentMode = 0;
-        }
+        noteLine(currentLine);
         switch (kind) {
-        case tkIdentifier:
-            if (commentMode == 0) addOccurrence(tokenText, currentLine);
+        case tkIdentifier: {
+            std::uint32_t occurrence = DefinitionClassifier::noOccurrence;
+            if (commentMode == 0) {
+                occurrence = static_cast<std::uint32_t>(record_.occurrences.size());
+                addOccurrence(tokenText, currentLine);
+            }
+            if (codeComment == 0) classifier_.identifier(tokenText, currentLine, occurrence);
+            break;
+        }
+        case tkKeyword:
+            if (codeComment == 0) classifier_.keyword(tokenText, currentLine);
+            break;
+        case tkLiteral:
+        case tkNumber:
+            if (codeComment == 0) classifier_.value(currentLine);
+            break;
+        case tkOther:
+            if (codeComment == 0) classifier_.punctuation(tokenText, currentLine);
             break;
         case tkCommentOpen:
         case tkLineCommentOpen:
             commentMode = kind;
+            if (codeComment == 0) codeComment = kind;
             break;
         case tkCommentClose:
             if (commentMode == tkCommentOpen) commentMode = 0;
+            if (codeComment == tkCommentOpen) codeComment = 0;
             break;
         case tkLineCommentClose:
+            // A quote, a newline and a quote: the newline ends a line comment.
             if (commentMode == tkLineCommentOpen) commentMode = 0;
+            if (codeComment == tkLineCommentOpen)
+                codeComment = 0;
+            else if (codeComment == 0)
+                classifier_.value(currentLine);
             break;
         default:
             break;
@@ -118,11 +148,23 @@ public:
     std::uint32_t lastTokenLine = 0;
 
 private:
+    // A line comment ends at the first token of a later line.
+    void noteLine(std::uint32_t currentLine) {
+        if (currentLine != lastTokenLine) {
+            lastTokenLine = currentLine;
+            if (commentMode == tkLineCommentOpen) commentMode = 0;
+            if (codeComment == tkLineCommentOpen) codeComment = 0;
+        }
+    }
+
+    // Comments as a C compiler reads them, for the classifier: the values of commentMode.
+    std::uint8_t codeComment = 0;
     void addOccurrence(std::string_view name, std::uint32_t line) {
         record_.occurrences.push_back({record_.intern(name), line});
     }
 
     FileScanRecord& record_;
+    DefinitionClassifier classifier_;
 };
 
 // Scans `source` to its end (or its first NUL byte) into `record`, which is emptied first but keeps its

@@ -16,9 +16,11 @@
 //   void noteNewLine(std::uint32_t currentLine, std::uint64_t offset);
 // noteNewLine is called on every delivery of a newline, before it is counted; `offset` is the file
 // offset just past that newline, the same on every delivery of it.
-// A sink that declares `static constexpr bool ignoresRepeatedOtherTokens = true` is told only the first
-// of a run of one-character "other" tokens (blanks, operators, ...): the rest stand on the same line and
-// are the same kind, which is all such a sink looks at.
+// A sink that declares `static constexpr bool takesOtherRuns = true` is told of a run of one-character
+// "other" tokens (blanks, operators, ...) at once, through
+//   void noteOtherRun(std::string_view run, std::uint32_t currentLine);
+// in place of a noteToken for each: they all stand on one line and are the same kind. A long run may come
+// in more than one piece.
 class SourceScanner {
 public:
     static constexpr std::size_t defaultBufferSize = 64 * 1024;
@@ -151,11 +153,14 @@ template <class Sink> void SourceScanner::scan(Sink& sink) {
         case Backslash:
         case Other:
             ++pos_;
-            tokenLength_ = 1;
-            sink.noteToken(otherKind, tokenText(), currentLine_);
-            if constexpr (requires { requires Sink::ignoresRepeatedOtherTokens; }) {
+            if constexpr (requires { requires Sink::takesOtherRuns; }) {
                 // The next round refills when the run reached the end of the bytes.
                 pos_ = runEnd(formsSingleCharacterToken);
+                tokenLength_ = pos_ - tokenStart_;
+                sink.noteOtherRun(tokenText(), currentLine_);
+            } else {
+                tokenLength_ = 1;
+                sink.noteToken(otherKind, tokenText(), currentLine_);
             }
             break;
         case NewLine:

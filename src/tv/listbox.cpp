@@ -11,6 +11,10 @@ std::string TListBox::getText(ccIndex item, int maxLen) {
     return items->itemText(item, maxLen);
 }
 
+bool TListBox::isEmphasised(ccIndex item) {
+    return items && item >= 0 && item < items->itemCount() && items->itemEmphasised(item);
+}
+
 void TListBox::newList(TListModel* aList) {
     items = aList;
     setRange(aList ? aList->itemCount() : 0);

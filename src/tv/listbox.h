@@ -16,6 +16,7 @@ public:
     TListBox(const TRect& bounds, int aNumCols, TScrollBar* aScrollBar);
 
     std::string getText(ccIndex item, int maxLen) override;
+    bool isEmphasised(ccIndex item) override;
     // Shows aList (may be null), sets the range to its count, focuses the first item and redraws.
     virtual void newList(TListModel* aList);
     TListModel* list() const { return items; }

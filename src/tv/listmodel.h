@@ -13,6 +13,8 @@ public:
     // The text of an item below itemCount(); at most maxLen characters are shown, so a longer text may be
     // cut there (or given whole: the viewer cuts by screen cells).
     virtual std::string itemText(ccIndex item, int maxLen) const = 0;
+    // Whether an item below itemCount() is drawn apart from the others (see TListViewer::isEmphasised).
+    virtual bool itemEmphasised(ccIndex) const { return false; }
 };
 
 // Items in ascending order of a key that typed text can be compared with, as the typed search needs.

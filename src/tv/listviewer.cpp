@@ -4,7 +4,14 @@
 #include <algorithm>
 
 #include "tv/group.h"
+#include "tv/program.h"
 #include "tv/scrollbar.h"
+
+namespace {
+// The mark of an emphasised row on a screen without colours, in the blank before its text: a pointer to
+// the right (CP437 0x10).
+constexpr TCellChar emphasisMark = 0x10;
+} // namespace
 
 TListViewer::TListViewer(const TRect& bounds, int aNumCols, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar)
     : TView(bounds), hScrollBar(aHScrollBar), vScrollBar(aVScrollBar), numCols(std::max(1, aNumCols)) {
@@ -26,8 +33,8 @@ void TListViewer::shutDown() {
 }
 
 TPalette& TListViewer::getPalette() const {
-    // Active text, inactive text, focused item, selected item, column divider.
-    static TPalette palette("\x1A\x1A\x1B\x1C\x1D", 5);
+    // Active text, inactive text, focused item, selected item, column divider, emphasised item.
+    static TPalette palette("\x1A\x1A\x1B\x1C\x1D\x20", 6);
     return palette;
 }
 
@@ -41,6 +48,8 @@ void TListViewer::draw() {
     const uint8_t normalColor = mapColor(active ? 1 : 2);
     const uint8_t focusedColor = mapColor(3);
     const uint8_t selectedColor = mapColor(4);
+    // Without colours an emphasised row needs a mark as well.
+    const bool markEmphasis = TProgram::appPalette != apColor;
     const int indent = hScrollBar ? hScrollBar->value : 0;
     const int colWidth = columnWidth();
     TDrawBuffer b;
@@ -49,15 +58,19 @@ void TListViewer::draw() {
             const ccIndex item = col * size.y + row + topItem;
             const int x = col * colWidth;
             uint8_t color = normalColor;
+            const bool emphasised = item < range && isEmphasised(item);
             if (active && item == focused && range > 0) {
                 color = focusedColor;
                 setCursor(x + 1, row);
             } else if (item < range && isSelected(item)) {
                 color = selectedColor;
+            } else if (emphasised) {
+                color = mapColor(6);
             }
             b.moveChar(x, ' ', color, colWidth);
             if (item < range) {
                 b.moveStr(x + 1, getText(item, colWidth + indent), color, colWidth - 1, indent);
+                if (emphasised && markEmphasis) b.moveChar(x, emphasisMark, color, 1);
             } else if (row == 0 && col == 0) {
                 b.moveStr(x + 1, "<empty>", mapColor(1));
             }
@@ -92,6 +105,10 @@ void TListViewer::focusItemNum(ccIndex item) {
 
 std::string TListViewer::getText(ccIndex, int) {
     return {};
+}
+
+bool TListViewer::isEmphasised(ccIndex) {
+    return false;
 }
 
 bool TListViewer::isSelected(ccIndex item) {

@@ -32,6 +32,9 @@ public:
     virtual bool isSelected(ccIndex item);
     // Cells of an item's text that a column shows: the column less its leading blank and its divider.
     int textWidth() const { return columnWidth() - 2; }
+    // An emphasised item is drawn in its own colour (palette entry 6) when it is neither focused nor
+    // selected; on a screen without colours it also carries a mark in the blank before its text.
+    virtual bool isEmphasised(ccIndex item);
     // Broadcasts cmListItemSelected (info: this list) to the owner.
     virtual void selectItem(ccIndex item);
     void setRange(ccIndex aRange);

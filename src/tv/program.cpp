@@ -23,28 +23,28 @@ namespace {
 //  32-63 dialogs (frame passive, active, icons, scroll bar page, controls, static text, label normal,
 //  selected, shortcut, button normal, default, selected, disabled, shortcut, shadow, cluster normal,
 //  selected, shortcut, input normal, selected, arrows, history button, sides, history bar page, controls,
-//  list normal, focused, selected, divider, info pane, cluster disabled, reserved).
+//  list normal, focused, selected, divider, info pane, cluster disabled, emphasised list item).
 constexpr char colorPalette[] = "\x71"
                                 "\x70\x78\x74\x20\x28\x24"
                                 "\x17\x1F\x1A\x31\x31\x1E\x71\x1F"
                                 "\x37\x3F\x3A\x13\x13\x3E\x21\x3F"
                                 "\x70\x7F\x7A\x13\x13\x70\x7F\x7E"
                                 "\x70\x7F\x7A\x13\x13\x70\x70\x7F\x7E\x20\x2B\x2F\x78\x2E\x70\x30"
-                                "\x3F\x3E\x1F\x2F\x1A\x20\x72\x31\x31\x30\x2F\x3E\x31\x13\x38\x00";
+                                "\x3F\x3E\x1F\x2F\x1A\x20\x72\x31\x31\x30\x2F\x3E\x31\x13\x38\x1F";
 constexpr char blackWhitePalette[] = "\x70"
                                      "\x70\x78\x7F\x07\x07\x0F"
                                      "\x07\x0F\x07\x70\x70\x07\x70\x0F"
                                      "\x07\x0F\x07\x70\x70\x07\x70\x0F"
                                      "\x70\x7F\x7F\x70\x07\x70\x07\x7F"
                                      "\x70\x7F\x7F\x70\x07\x70\x70\x7F\x7F\x07\x0F\x0F\x78\x0F\x78\x07"
-                                     "\x0F\x0F\x0F\x70\x0F\x07\x70\x70\x70\x07\x70\x0F\x07\x07\x08\x00";
+                                     "\x0F\x0F\x0F\x70\x0F\x07\x70\x70\x70\x07\x70\x0F\x07\x07\x08\x0F";
 constexpr char monochromePalette[] = "\x70"
                                      "\x07\x07\x0F\x70\x70\x70"
                                      "\x07\x0F\x07\x70\x70\x07\x70\x0F"
                                      "\x07\x0F\x07\x70\x70\x07\x70\x0F"
                                      "\x70\x70\x70\x07\x07\x70\x07\x70"
                                      "\x70\x70\x70\x07\x07\x70\x70\x70\x0F\x07\x07\x70\x01\x07\x70\x07"
-                                     "\x07\x70\x07\x70\x07\x07\x70\x07\x07\x07\x70\x0F\x07\x07\x01\x00";
+                                     "\x07\x70\x07\x70\x07\x07\x70\x07\x07\x07\x70\x0F\x07\x07\x01\x0F";
 constexpr int appPaletteSize = 63;
 static_assert(sizeof(colorPalette) == appPaletteSize + 1 && sizeof(blackWhitePalette) == appPaletteSize + 1 &&
               sizeof(monochromePalette) == appPaletteSize + 1);

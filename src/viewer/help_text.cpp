@@ -84,6 +84,7 @@ constexpr std::array lines = std::to_array<std::string_view>({
     "  UP, DOWN, PAGE UP, PAGE DOWN   Scroll the list",
     "  ENTER or Right Mouse Button    Enter the current selection in the",
     "                                 History List Box",
+    "  F7, in any pane                Show the next definition of the identifier",
     "  Tab                            Move to the History List Box",
     "",
     "-----------------------------------------------------------------------",

@@ -10,8 +10,17 @@
 //   then     FE FE 55 AA, M (2 bytes), M file records: name, stamp (4, signed), reserved (4), value list
 //   then     N token records: FE, name, value list of references (line low 16 bits, file index high 16)
 //   value list: EF, C (2 bytes), C values of 4 bytes
+//   then     the definition section, when the database has definition marks (below)
 // The wide layout is described byte by byte in docs/database-format.md; its shape is the same with
-// 8-byte counts and offsets and varint-coded value lists.
+// 8-byte counts and offsets and varint-coded value lists, and bytes 37 to 44 hold the offset of its
+// definition section (0: none).
+//
+// Definition section (W = 4 compact, 8 wide):
+//   4        DE F5 55 AA
+//   W        K, identifiers with at least one definition
+//   W        D, definition marks in all
+//   K(4+W)   per such identifier, ascending: its token index (4), the index of its first mark (W)
+//   4D       the marks: the place of each definition in its identifier's reference list, ascending
 #include "xref/database_file.h"
 
 #include "os/file_output.h"
@@ -49,6 +58,8 @@ constexpr std::uint64_t signatureOffset = 50;
 constexpr std::uint64_t compactTableOffset = 56;
 constexpr std::uint64_t wideTablesOffset = 70;
 constexpr std::uint64_t compactLimit = 0xFFFF;
+constexpr std::uint8_t definitionSignature[4] = {0xDE, 0xF5, 0x55, 0xAA};
+constexpr std::uint64_t wideDefinitionOffsetAt = 37;
 constexpr std::uint64_t refreshSpacing = 16 << 20;
 
 // ---- Varints: 7 bits a byte, low group first, high bit set on every byte but the last. ----
@@ -232,6 +243,13 @@ private:
     std::uint64_t written = 0;
 };
 
+// Appends `value` little-endian.
+template <class T> void appendLittle(std::string& out, T value) {
+    char b[sizeof(T)];
+    putLittle(b, value);
+    out.append(b, sizeof b);
+}
+
 // Little-endian 32- or 64-bit values as one block.
 template <class T> std::string tableBytes(const std::vector<T>& values) {
     std::string block(values.size() * sizeof(T), '\0');
@@ -245,6 +263,65 @@ template <class T> void writeTable(Writer& w, const std::vector<T>& values) {
     w.bytes(block.data(), block.size());
 }
 
+// The definition marks of a run of identifiers, gathered beside their records while those are written,
+// when their references are at hand anyway.
+struct DefinitionMarks {
+    std::vector<std::uint32_t> identifiers; // token indexes of those with a mark
+    std::vector<std::uint32_t> counts;      // the number of marks of each
+    std::vector<std::uint32_t> places;      // places in their reference lists
+
+    // Notes identifier `index`, to whose marked places forEachDefinition(f) calls f in order.
+    template <class ForEachDefinition> void note(std::uint32_t index, ForEachDefinition forEachDefinition) {
+        const std::size_t before = places.size();
+        forEachDefinition([&](std::uint32_t place) { places.push_back(place); });
+        if (places.size() == before) return;
+        identifiers.push_back(index);
+        counts.push_back(static_cast<std::uint32_t>(places.size() - before));
+    }
+    void note(const TokenEntry& token, std::uint32_t index) {
+        note(index, [&](auto f) { token.occurrences.forEachDefinition(f); });
+    }
+    void clear() {
+        identifiers.clear();
+        counts.clear();
+        places.clear();
+    }
+};
+
+// Writes the definition section after the records from the marks gathered in runs of names, in order;
+// nothing when there is no mark.
+void writeDefinitionSection(Writer& w, const std::vector<DefinitionMarks>& runs, bool wide) {
+    std::uint64_t marked = 0; // K
+    std::uint64_t marks = 0;  // D
+    for (const DefinitionMarks& run : runs) {
+        marked += run.identifiers.size();
+        marks += run.places.size();
+    }
+    if (marks == 0) return;
+    auto putWord = [&](std::string& out, std::uint64_t value) {
+        if (wide)
+            appendLittle(out, value);
+        else
+            appendLittle(out, static_cast<std::uint32_t>(value));
+    };
+    std::string bytes(reinterpret_cast<const char*>(definitionSignature), 4);
+    putWord(bytes, marked);
+    putWord(bytes, marks);
+    w.bytes(bytes.data(), bytes.size());
+    std::uint64_t first = 0;
+    for (const DefinitionMarks& run : runs) {
+        bytes.clear();
+        for (std::size_t k = 0; k < run.identifiers.size(); ++k) {
+            appendLittle(bytes, run.identifiers[k]);
+            putWord(bytes, first);
+            first += run.counts[k];
+        }
+        w.bytes(bytes.data(), bytes.size());
+    }
+    for (const DefinitionMarks& run : runs)
+        writeTable(w, run.places);
+}
+
 std::uint64_t compactFileRecordSize(const SourceFileEntry& f) {
     return nameSize(f.name) + 4 + 4 + 3 + 4ull * f.lineStarts.getCount();
 }
@@ -252,7 +329,8 @@ std::uint64_t compactTokenRecordSize(const TokenEntry& t) {
     return 1 + nameSize(t.name) + 3 + 4ull * t.occurrences.getCount();
 }
 
-void writeCompact(const XrefDatabase& db, Writer& w) {
+// Both writers follow the records with the definition section when `withMarks`.
+void writeCompact(const XrefDatabase& db, Writer& w, bool withMarks) {
     const SourceFileList& files = db.files;
     std::uint32_t n = db.identifierCount();
     std::uint32_t m = files.count();
@@ -281,6 +359,7 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
         writeTable(w, f.lineStarts.toVector());
     }
     std::vector<std::uint32_t> values;
+    std::vector<DefinitionMarks> marks(1);
     for (std::uint32_t i = 0; i < n; ++i) {
         const TokenEntry& t = *db.entry(i);
         w.little(tokenSignature);
@@ -291,14 +370,9 @@ void writeCompact(const XrefDatabase& db, Writer& w) {
         for (Reference r : t.occurrences.values())
             values.push_back(fileIndex(r) << 16 | line(r));
         writeTable(w, values);
+        if (withMarks) marks[0].note(t, i);
     }
-}
-
-// Appends `value` little-endian.
-template <class T> void appendLittle(std::string& out, T value) {
-    char b[sizeof(T)];
-    putLittle(b, value);
-    out.append(b, sizeof b);
+    writeDefinitionSection(w, marks, false);
 }
 
 // Appends a name and the 0x00 after it.
@@ -404,6 +478,7 @@ struct WideChunk {
     std::vector<std::uint64_t> starts; // of each record within the chunk
     std::vector<Borrowed> borrowed;
     std::uint64_t borrowedSize = 0;
+    DefinitionMarks marks; // of the token records encoded or borrowed
     bool outOfMemory = false;
 
     void clear() {
@@ -411,6 +486,7 @@ struct WideChunk {
         starts.clear();
         borrowed.clear();
         borrowedSize = 0;
+        marks.clear();
         outOfMemory = false;
     }
     // Notes that the next record begins here.
@@ -438,7 +514,8 @@ constexpr std::uint64_t chunkRecords = 8192;
 
 // Writes the wide layout of `m` file records and `n` token records, which `encode(c, chunk)` appends to
 // chunk after chunk (c from 0 to chunks - 1, the records in their order, each start noted in
-// `chunk.starts`). Chunks are encoded on every core and written in order. A Chunk is a WideChunk, with
+// `chunk.starts`, the definition marks of its token records in `chunk.marks`). Chunks are encoded on every
+// core and written in order; the definition section follows the records. A Chunk is a WideChunk, with
 // whatever else its encoder keeps from chunk to chunk.
 template <class Chunk, class Encode>
 void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t chunks, Encode encode) {
@@ -459,6 +536,7 @@ void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t 
     }
     w.bytes(fileSectionSignature, 4);
 
+    std::vector<DefinitionMarks> marks(chunks);
     unsigned encoders = std::max(1u, std::thread::hardware_concurrency());
     forEachMadeInOrder<Chunk>(
         chunks, encoders, 4 * std::size_t{encoders},
@@ -470,17 +548,26 @@ void writeWideLayout(Writer& w, std::uint64_t m, std::uint64_t n, std::uint64_t 
                 chunk.outOfMemory = true;
             }
         },
-        [&](std::size_t, Chunk& chunk) {
+        [&](std::size_t c, Chunk& chunk) {
             if (chunk.outOfMemory) throw std::bad_alloc();
             std::uint64_t base = w.position();
             for (std::uint64_t start : chunk.starts)
                 offsets.push_back(base + start);
             chunk.writeTo(w);
+            // Kept to the end, where the section follows the records; the slot's own vectors are reused.
+            marks[c] = chunk.marks;
         });
     w.rewrite(tablesAt, tableBytes(offsets));
+    const std::uint64_t sectionAt = w.position();
+    writeDefinitionSection(w, marks, true);
+    if (w.position() > sectionAt) {
+        std::string at;
+        appendLittle(at, sectionAt);
+        w.rewrite(wideDefinitionOffsetAt, at);
+    }
 }
 
-void writeWide(const XrefDatabase& db, Writer& w) {
+void writeWide(const XrefDatabase& db, Writer& w, bool withMarks) {
     std::uint64_t n = db.identifiers().size(); // merges waiting names: the encoders only read
     std::uint64_t m = db.fileCount();
     writeWideLayout<WideChunk>(
@@ -489,6 +576,10 @@ void writeWide(const XrefDatabase& db, Writer& w) {
                 prefetchWideRecord(db, r);
                 chunk.startRecord();
                 appendWideRecord(db, r, chunk.bytes, chunk.scratch);
+                if (withMarks && r >= m) {
+                    auto index = static_cast<std::uint32_t>(r - m);
+                    chunk.marks.note(*db.entry(index), index);
+                }
             }
         });
 }
@@ -689,7 +780,8 @@ private:
 struct Layout {
     bool wide = false;
     std::uint64_t tokenCount = 0;
-    std::uint64_t fileCount = 0; // wide only: the compact count stands in the file section
+    std::uint64_t fileCount = 0;     // wide only: the compact count stands in the file section
+    std::uint64_t definitionsAt = 0; // wide only: offset of the definition section, 0 for none
 };
 
 // Header, signature and counts; leaves the source at the first byte after the offset table(s).
@@ -700,6 +792,9 @@ bool readLayout(ByteSource& in, Layout& layout) {
         layout.wide = true;
     else if (std::memcmp(header, compactHeader, headerLength) != 0)
         return in.fail(LoadFault::header);
+    // Bytes 37 to 49 of a compact file are undefined: only the wide layout says something there.
+    if (layout.wide && (!in.seek(wideDefinitionOffsetAt) || !in.little(layout.definitionsAt)))
+        return in.fail(LoadFault::collectionSignature);
     std::uint8_t signature[4];
     if (!in.seek(signatureOffset) || !in.read(signature, 4) ||
         std::memcmp(signature, collectionSignature, 4) != 0)
@@ -793,7 +888,8 @@ bool decodeWideReferences(Bytes& in, std::uint64_t count, std::uint64_t fileCoun
             if (!in.varint(newLine) || newLine > UINT32_MAX) return false;
             lineNumber = static_cast<std::int64_t>(newLine);
         }
-        if (!fitsUnsigned32(file) || !fitsUnsigned32(lineNumber) || static_cast<std::uint64_t>(file) >= fileCount)
+        if (!fitsUnsigned32(file) || !fitsUnsigned32(lineNumber) ||
+            static_cast<std::uint64_t>(file) >= std::min<std::uint64_t>(fileCount, fileIndexLimit))
             return false;
         visit(makeReference(static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(lineNumber)));
     }
@@ -818,6 +914,125 @@ bool readReferences(ByteSource& in, bool wide, std::uint64_t fileCount, std::vec
     std::size_t j = 0;
     return decodeWideReferences(in, count, fileCount, [&](Reference r) { references[j++] = r; }) &&
            in.position() == stop;
+}
+
+// Where the parts of a definition section lie; read by readDefinitionHead.
+struct DefinitionHead {
+    bool wide = false;
+    std::uint64_t identifiers = 0; // K
+    std::uint64_t marks = 0;       // D
+    std::uint64_t table = 0;       // offset of the K entries
+    std::uint64_t places = 0;      // offset of the D marks
+
+    std::uint64_t entrySize() const { return wide ? 12 : 8; }
+};
+
+// Reads the definition section's signature; false when the bytes are not it.
+bool readDefinitionSignature(ByteSource& in) {
+    std::uint8_t signature[4];
+    return in.read(signature, 4) && std::memcmp(signature, definitionSignature, 4) == 0;
+}
+
+// Moves past the signature of the definition section, which a compact file has after its last record and
+// a wide one where its header says; `found` false when the file has none (an older build or another
+// program wrote it). Other bytes after a compact file's records are left alone, as the classic reader
+// leaves them (a file copied in blocks may end padded). False after a damage.
+bool enterDefinitionSection(ByteSource& in, const Layout& layout, bool& found) {
+    if (!layout.wide) {
+        const std::uint64_t start = in.position();
+        found = in.left() >= 4 && readDefinitionSignature(in);
+        return found || in.seek(start);
+    }
+    found = layout.definitionsAt != 0;
+    if (found && (!in.seek(layout.definitionsAt) || !readDefinitionSignature(in)))
+        return in.fail(LoadFault::definitions);
+    return true;
+}
+
+// The counts after the signature, checked against the bytes left and the `tokenCount` identifiers.
+bool readDefinitionHead(ByteSource& in, bool wide, std::uint64_t tokenCount, DefinitionHead& head) {
+    head.wide = wide;
+    bool read;
+    if (wide) {
+        read = in.little(head.identifiers) && in.little(head.marks);
+    } else {
+        std::uint32_t k = 0, d = 0;
+        read = in.little(k) && in.little(d);
+        head.identifiers = k;
+        head.marks = d;
+    }
+    // Every identifier listed has at least one mark.
+    if (!read || head.identifiers > tokenCount || head.identifiers > head.marks ||
+        head.marks > in.left() / 4 || head.identifiers > (in.left() - 4 * head.marks) / head.entrySize())
+        return false;
+    head.table = in.position();
+    head.places = head.table + head.identifiers * head.entrySize();
+    return true;
+}
+
+// Entry k of the table: a token index and the index of its first mark.
+bool readDefinitionEntry(ByteSource& in, const DefinitionHead& head, std::uint64_t k, std::uint32_t& token,
+                         std::uint64_t& first) {
+    if (!in.seek(head.table + k * head.entrySize()) || !in.little(token)) return false;
+    if (head.wide) return in.little(first);
+    std::uint32_t narrow;
+    if (!in.little(narrow)) return false;
+    first = narrow;
+    return true;
+}
+
+// The marks of one identifier, `count` of them from mark `first` on: places strictly ascending and below
+// `references`.
+bool readDefinitionPlaces(ByteSource& in, const DefinitionHead& head, std::uint64_t first,
+                          std::uint64_t count, std::uint32_t references, std::vector<std::uint32_t>& places) {
+    if (first > head.marks || count > head.marks - first || !in.seek(head.places + 4 * first) ||
+        !readCompactValues(in, count, places))
+        return false;
+    for (std::size_t j = 0; j < places.size(); ++j)
+        if (places[j] >= references || (j > 0 && places[j] <= places[j - 1])) return false;
+    return true;
+}
+
+// The definition table of the section whose head is `head`: each entry's identifier and the index of its
+// first mark, with one more first (D) after the last. Checked whole, so that a search may halve it:
+// identifiers ascending and below the head's count, firsts ascending from 0 and below D.
+bool readDefinitionTable(ByteSource& in, const DefinitionHead& head, std::uint64_t tokenCount,
+                         std::vector<std::uint32_t>& tokens, std::vector<std::uint64_t>& firsts) {
+    tokens.resize(static_cast<std::size_t>(head.identifiers));
+    firsts.assign(tokens.size() + 1, head.marks);
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (!readDefinitionEntry(in, head, k, tokens[k], firsts[k]) || tokens[k] >= tokenCount ||
+            firsts[k] >= head.marks || (k > 0 && (tokens[k] <= tokens[k - 1] || firsts[k] <= firsts[k - 1])))
+            return false;
+    }
+    return tokens.empty() || firsts[0] == 0;
+}
+
+// Marks the definitions of the identifiers loaded (there may be fewer than the file holds, after a damaged
+// record) from the section at `in`'s position, its signature read. An identifier whose marks are damaged
+// stays unmarked and the others are marked all the same, as reading in place (in any order) does; false
+// then.
+bool readDefinitions(XrefDatabase& db, ByteSource& in, bool wide, std::uint64_t tokenCount) {
+    DefinitionHead head;
+    std::vector<std::uint32_t> tokens;
+    std::vector<std::uint64_t> firsts;
+    if (!readDefinitionHead(in, wide, tokenCount, head) ||
+        !readDefinitionTable(in, head, tokenCount, tokens, firsts))
+        return false;
+    // The table first, then the marks: each is read front to back.
+    std::vector<std::uint32_t> places;
+    bool intact = true;
+    for (std::size_t k = 0; k < tokens.size() && tokens[k] < db.identifierCount(); ++k) {
+        ValueCollection<Reference>& references = db.entry(tokens[k])->occurrences;
+        if (!readDefinitionPlaces(in, head, firsts[k], firsts[k + 1] - firsts[k], references.getCount(),
+                                  places)) {
+            intact = false;
+            continue;
+        }
+        for (std::uint32_t place : places)
+            references.markDefinition(place);
+    }
+    return intact;
 }
 
 // Smallest possible records, to bound what a count may make the reader reserve.
@@ -929,6 +1144,8 @@ TokenEntry* loadedEntry(StringPool& pool, const std::string& name, std::span<con
 }
 
 bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
+    // Known only once the file's marks are read.
+    db.definitionsKnown = false;
     Layout layout;
     if (!readLayout(in, layout) || !readFileSection(db, in, layout, options, nullptr, nullptr)) return false;
     std::uint64_t m = db.fileCount();
@@ -955,11 +1172,20 @@ bool loadFrom(XrefDatabase& db, ByteSource& in, const LoadOptions& options) {
         if (!keepLoading(options, i)) return in.fail(LoadFault::stopped);
         if (!readTokenRecord(in, layout.wide, m, i > 0 ? std::optional<std::string_view>(previous) : std::nullopt,
                              name, references, scratch))
-            return false;
+            break;
         db.appendLoaded(loadedEntry(db.pool(), name, references));
         previous.swap(name);
     }
-    return true;
+    // A damaged record keeps the identifiers before it. The wide layout's section is still reached by its
+    // offset and marks them, as reading the file in place does; the compact one's lies past the damage.
+    const bool recordsRead = !in.failure;
+    if (!recordsRead && (!layout.wide || in.failure->fault == LoadFault::memoryReserve)) return false;
+    bool marked;
+    if (!enterDefinitionSection(in, layout, marked)) return false;
+    if (!marked) return recordsRead;
+    if (!readDefinitions(db, in, layout.wide, layout.tokenCount)) return in.fail(LoadFault::definitions);
+    db.definitionsKnown = true;
+    return recordsRead;
 }
 
 // The token records and line starts of a wide database file, read where the file is mapped, each when it
@@ -971,7 +1197,24 @@ public:
     MappedRecords(os::MappedFile mapped, const Layout& layout, std::string path)
         : file(std::move(mapped)), bytes(file.bytes()), table(wideTablesOffset + 8 * layout.fileCount),
           fileCount(layout.fileCount), tokenCount(static_cast<std::uint32_t>(layout.tokenCount)),
-          path(std::move(path)) {}
+          definitionsAt(layout.definitionsAt), path(std::move(path)) {}
+
+    // Checks the head and the table of the definition section, whose marks each record takes when it is
+    // read. A damaged one leaves the definitions unknown, with the failure to be told once, as a whole load
+    // keeps every identifier and tells it. Whether the marks are known: definitionsKnown().
+    void openDefinitions() {
+        MemorySource in(bytes);
+        bool found = false;
+        std::vector<std::uint32_t> tokens;
+        std::vector<std::uint64_t> firsts;
+        known = enterDefinitionSection(in, Layout{true, tokenCount, fileCount, definitionsAt}, found) &&
+                found && readDefinitionHead(in, true, tokenCount, definitions) &&
+                readDefinitionTable(in, definitions, tokenCount, tokens, firsts);
+        if (definitionsAt != 0 && !known) failure = loadFailure(LoadFault::definitions, path);
+        if (known) file.release(definitions.table, definitions.places);
+        definitionPlacesKept.from = definitions.places;
+    }
+    bool definitionsKnown() const { return known; }
 
     // The token records start at `start`, right after the file records; until this is called there are no
     // identifiers.
@@ -987,11 +1230,15 @@ public:
 
     TokenEntry* read(std::uint32_t index, StringPool& pool) override {
         if (!decode(index)) return nullptr;
+        findMarks(index);
         // Read in order (all of them, before a save or a scan), every page of the file would stay: the
         // pages behind the reading go back as it advances (here and for the line starts).
         tableKept.advance(file, table + 8ull * index);
         recordsKept.advance(file, recordStartRead);
-        return loadedEntry(pool, name, references);
+        TokenEntry* entry = loadedEntry(pool, name, references);
+        for (std::uint32_t place : places)
+            entry->occurrences.markDefinition(place);
+        return entry;
     }
 
     std::optional<std::string_view> nameAt(std::uint32_t index) override {
@@ -1014,6 +1261,67 @@ public:
     }
 
 private:
+    // The definition marks of the record just decoded, identifier `index`, into `places`. Damaged marks
+    // leave it unmarked, with the failure to be told once, as a whole load does.
+    void findMarks(std::uint32_t index) {
+        places.clear();
+        if (!known) return;
+        MemorySource in(bytes);
+        std::uint64_t k;
+        std::uint32_t token = 0;
+        std::uint64_t first = 0, next = definitions.marks;
+        // The table was checked when the file was opened: it reads back unless the file changed since.
+        if (!entryNotBelow(in, index, k) ||
+            (k < definitions.identifiers && !readDefinitionEntry(in, definitions, k, token, first)))
+            return marksDamaged();
+        cursor = k;
+        if (k == definitions.identifiers || token != index) return;
+        if ((k + 1 < definitions.identifiers && !readDefinitionEntry(in, definitions, k + 1, token, next)) ||
+            !readDefinitionPlaces(in, definitions, first, next - first,
+                                  static_cast<std::uint32_t>(references.size()), places))
+            return marksDamaged();
+        cursor = k + 1;
+        definitionPlacesKept.advance(file, definitions.places + 4 * first);
+    }
+    void marksDamaged() {
+        places.clear();
+        if (!failure) failure = loadFailure(LoadFault::definitions, path);
+    }
+
+    // The first entry of the definition table whose identifier is not below `index` (the table's end when
+    // none is); false after a damage. Records are mostly read in order: the entry after the last one found
+    // is tried before a binary search.
+    bool entryNotBelow(MemorySource& in, std::uint32_t index, std::uint64_t& k) {
+        std::uint32_t token;
+        std::uint64_t first;
+        // Whether entry `at` lies below `index`; the table's end does not.
+        auto below = [&](std::uint64_t at, bool& result) {
+            result = false;
+            if (at == definitions.identifiers) return true;
+            if (!readDefinitionEntry(in, definitions, at, token, first)) return false;
+            result = token < index;
+            return true;
+        };
+        bool atCursor, beforeCursor = true;
+        if (!below(cursor, atCursor) || (cursor > 0 && !below(cursor - 1, beforeCursor))) return false;
+        if (!atCursor && beforeCursor) {
+            k = cursor;
+            return true;
+        }
+        std::uint64_t low = 0, high = definitions.identifiers;
+        while (low < high) {
+            std::uint64_t middle = low + (high - low) / 2;
+            bool isBelow;
+            if (!below(middle, isBelow)) return false;
+            if (isBelow)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        k = low;
+        return true;
+    }
+
     // Reads record `index` into `name` and `references`.
     bool decode(std::uint32_t index) {
         MemorySource in(bytes);
@@ -1062,6 +1370,10 @@ private:
     std::uint64_t table;
     std::uint64_t fileCount;
     std::uint32_t tokenCount;
+    std::uint64_t definitionsAt;
+    bool known = false;
+    DefinitionHead definitions;
+    std::uint64_t cursor = 0; // the entry of the definition table after the last one found
     std::uint64_t recordsStart = 0;
     std::uint32_t identifiers = 0;
     std::string path;
@@ -1079,12 +1391,14 @@ private:
     KeptPages fileRecordsKept{0};
     KeptPages tableKept{table};
     KeptPages recordsKept{0};
+    KeptPages definitionPlacesKept{0};
     std::uint64_t recordStartRead = 0;
     // Kept from record to record so that their room is reused.
     std::string name;
     std::vector<Reference> references;
     std::vector<std::uint32_t> scratch;
     std::vector<std::uint32_t> lineStarts;
+    std::vector<std::uint32_t> places;
 };
 
 // Opens a wide database mapped in `file`: the layout and the file records are read now (line starts
@@ -1098,7 +1412,11 @@ bool openMapped(XrefDatabase& db, os::MappedFile file, MemorySource& in, const L
     auto records = std::make_unique<MappedRecords>(std::move(file), layout, path);
     PercentSteps progress(options.observer);
     bool read = readFileSection(db, in, layout, options, &progress, records.get());
-    if (read) records->identifiersFrom(in.position());
+    if (read) {
+        records->identifiersFrom(in.position());
+        records->openDefinitions();
+    }
+    db.definitionsKnown = records->definitionsKnown();
     // The files read take their line starts from the mapping, which lives as long as the database.
     db.openStored(std::move(records));
     return read;
@@ -1188,10 +1506,12 @@ std::string newerFileWarning(const SourceFileEntry& file) {
 
 bool writeDatabase(const XrefDatabase& database, std::ostream& out, WriteFaults faults) {
     Writer writer(out, faults);
+    // A database with no marks at all is written without the section, byte for byte as the classic
+    // layout; so is one whose definitions are not all known.
     if (fitsCompactLayout(database))
-        writeCompact(database, writer);
+        writeCompact(database, writer, database.definitionsKnown);
     else
-        writeWide(database, writer);
+        writeWide(database, writer, database.definitionsKnown);
     writer.finish();
     return writer.ok;
 }
@@ -1338,10 +1658,11 @@ bool readTokenName(ByteSource& in, std::string& name) {
     return (in.readByte(mark) && mark == tokenSignature && in.name(name)) || in.fail(LoadFault::tokenRecord);
 }
 
-// Binary search of the token table for `key`, reading only the name at each probe; the references of
-// the identifier found.
+// Binary search of the token table for `key`, reading only the name at each probe; the position and the
+// references of the identifier found.
 SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_t fileCount,
-                              const std::string& key, std::vector<Reference>& references) {
+                              const std::string& key, std::uint64_t& index,
+                              std::vector<Reference>& references) {
     std::string name;
     std::uint64_t low = 0;
     std::uint64_t high = layout.tokenCount;
@@ -1351,6 +1672,7 @@ SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_
         int c = std::strcmp(name.c_str(), key.c_str());
         if (c == 0) {
             std::vector<std::uint32_t> scratch;
+            index = middle;
             if (readReferences(in, layout.wide, fileCount, references, scratch)) return SearchResult::found;
             in.fail(LoadFault::references);
             return SearchResult::failed;
@@ -1363,6 +1685,51 @@ SearchResult searchTokenTable(ByteSource& in, const Layout& layout, std::uint64_
     return SearchResult::absent;
 }
 
+// Leaves `in` just past the signature of the definition section; `found` false when the file has none.
+// The compact layout's section follows the last token record, which the offset table points to.
+bool seekDefinitionSection(ByteSource& in, const Layout& layout, bool& found) {
+    if (!layout.wide && layout.tokenCount > 0) {
+        std::string name;
+        std::uint64_t count, bytes;
+        if (!seekTokenRecord(in, layout, layout.tokenCount - 1) || !readTokenName(in, name)) return false;
+        if (!readValueListHead(in, false, count, bytes) || !in.skip(bytes))
+            return in.fail(LoadFault::references);
+    }
+    return enterDefinitionSection(in, layout, found);
+}
+
+// The places among the `count` references of identifier `token` that are definitions; `known` false when
+// the file carries no marks.
+bool readDefinitionsOf(ByteSource& in, const Layout& layout, std::uint64_t token, std::uint32_t count,
+                       std::vector<std::uint32_t>& places, bool& known) {
+    places.clear();
+    if (!seekDefinitionSection(in, layout, known)) return false;
+    if (!known) return true;
+    DefinitionHead head;
+    if (!readDefinitionHead(in, layout.wide, layout.tokenCount, head)) return in.fail(LoadFault::definitions);
+    std::uint64_t low = 0;
+    std::uint64_t high = head.identifiers;
+    while (low < high) {
+        std::uint64_t middle = low + (high - low) / 2;
+        std::uint32_t listed;
+        std::uint64_t first, next = head.marks;
+        if (!readDefinitionEntry(in, head, middle, listed, first)) return in.fail(LoadFault::definitions);
+        if (listed == token) {
+            std::uint32_t following;
+            if ((middle + 1 < head.identifiers &&
+                 !readDefinitionEntry(in, head, middle + 1, following, next)) ||
+                next <= first || !readDefinitionPlaces(in, head, first, next - first, count, places))
+                return in.fail(LoadFault::definitions);
+            return true;
+        }
+        if (listed < token)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return true;
+}
+
 // The lookup of `wanted` through `in`; false when `in` holds a failure.
 bool lookUp(ByteSource& in, std::string_view wanted, IdentifierLookup& result) {
     Layout layout;
@@ -1371,8 +1738,14 @@ bool lookUp(ByteSource& in, std::string_view wanted, IdentifierLookup& result) {
     if (!files.open()) return false;
 
     std::vector<Reference> references;
-    SearchResult search = searchTokenTable(in, layout, files.count(), std::string(wanted), references);
+    std::uint64_t index = 0;
+    SearchResult search = searchTokenTable(in, layout, files.count(), std::string(wanted), index, references);
     if (search == SearchResult::failed) return false;
+    std::vector<std::uint32_t> definitions;
+    if (search == SearchResult::found &&
+        !readDefinitionsOf(in, layout, index, static_cast<std::uint32_t>(references.size()), definitions,
+                           result.definitionsKnown))
+        return false;
     if (search == SearchResult::found) {
         std::vector<std::uint32_t> indexes;
         for (Reference r : references)
@@ -1386,6 +1759,8 @@ bool lookUp(ByteSource& in, std::string_view wanted, IdentifierLookup& result) {
             auto at = std::lower_bound(indexes.begin(), indexes.end(), fileIndex(r)) - indexes.begin();
             result.places->push_back({names[static_cast<std::size_t>(at)], line(r)});
         }
+        for (std::uint32_t place : definitions)
+            (*result.places)[place].definition = true;
     }
     return true;
 }
@@ -1532,6 +1907,8 @@ std::optional<LoadFailure> StoredDatabaseFile::open(std::span<const std::uint8_t
     filesEnd = in.position();
     for (std::size_t k = 0; k < names.size(); ++k)
         files_.push_back({names[k], stamps[k], linesEnds[k]});
+    definitionsAt = layout.definitionsAt;
+    if (!seekDefinitionSection(in, layout, definitionsKnown_)) return in.failure;
     return std::nullopt;
 }
 
@@ -1566,6 +1943,28 @@ struct DatabaseRewrite::Walk {
         : stored(stored), plan(plan), scanned(scanned), found(scanned.identifiers()),
           partitions(std::max<std::uint64_t>(1, (stored.tokenCount + chunkRecords - 1) / chunkRecords)),
           decisions(stored.tokenCount, copy) {}
+
+    // Reads the head and table of the stored definition section, when there is one.
+    bool openDefinitions(MemorySource& in) {
+        if (!stored.definitionsKnown_) return true;
+        if (!in.seek(stored.definitionsAt) || !readDefinitionSignature(in) ||
+            !readDefinitionHead(in, true, stored.tokenCount, definitions) ||
+            !readDefinitionTable(in, definitions, stored.tokenCount, markedTokens, firstMarks))
+            return in.fail(LoadFault::definitions);
+        return true;
+    }
+
+    // The marked places among the references of a stored record, into `places`; false on damage.
+    bool storedMarks(const StoredRecord& record, std::vector<std::uint32_t>& places) const {
+        places.clear();
+        MemorySource in(stored.bytes_);
+        auto k = static_cast<std::size_t>(
+            std::lower_bound(markedTokens.begin(), markedTokens.end(), record.index) - markedTokens.begin());
+        if (k == markedTokens.size() || markedTokens[k] != record.index) return true;
+        auto references = static_cast<std::uint32_t>(std::min<std::uint64_t>(record.count, UINT32_MAX));
+        return readDefinitionPlaces(in, definitions, firstMarks[k], firstMarks[k + 1] - firstMarks[k], references,
+                                    places);
+    }
 
     // The offset of token record i, as the token table gives it.
     bool recordOffset(MemorySource& in, std::uint64_t i, std::uint64_t& offset) const {
@@ -1660,14 +2059,17 @@ struct DatabaseRewrite::Walk {
         return true;
     }
 
-    // The identifier's references after the update, into `merger`.
-    void merge(const StoredRecord* record, const TokenEntry* same, ReferenceMerger& merger,
-               std::vector<Reference>& references) const {
+    // The identifier's references after the update, definitions marked, into `merger`; the stored record's
+    // marked places are `places`.
+    void merge(const StoredRecord* record, const TokenEntry* same, std::span<const std::uint32_t> places,
+               ReferenceMerger& merger, std::vector<Reference>& references) const {
         references.clear();
         if (record) {
             // In one piece: the lists of the most used names run to hundreds of thousands.
             references.reserve(record->count);
             decode(*record, [&](Reference r) { references.push_back(r); });
+            for (std::uint32_t place : places)
+                references[place] |= definitionMark;
         }
         merger.merge(references, same ? &same->occurrences : nullptr);
     }
@@ -1678,7 +2080,11 @@ struct DatabaseRewrite::Walk {
     std::span<TokenEntry* const> found;
     std::uint64_t partitions;
     std::vector<Decision> decisions;
-    std::uint64_t identifiers = 0; // of the result
+    std::uint64_t identifiers = 0;                // of the result
+    std::vector<std::uint64_t> partitionFirsts;   // the index in the result of each partition's first one
+    DefinitionHead definitions;                   // of the stored file, with the table's two columns:
+    std::vector<std::uint32_t> markedTokens;      // the stored records with marks
+    std::vector<std::uint64_t> firstMarks;        // and where their marks begin (one more at the end)
 };
 
 DatabaseRewrite::DatabaseRewrite(const StoredDatabaseFile& stored, const UpdatePlan& plan,
@@ -1698,6 +2104,8 @@ std::optional<LoadFailure> DatabaseRewrite::prepare() {
     std::uint64_t previousEnd = w.stored.filesEnd;
     std::string_view previousLast;
     w.identifiers = 0;
+    w.partitionFirsts.clear();
+    if (MemorySource in(w.stored.bytes_); !w.openDefinitions(in)) return in.failure;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     forEachMadeInOrder<Partition>(
         w.partitions, threads, 4 * std::size_t{threads},
@@ -1705,9 +2113,12 @@ std::optional<LoadFailure> DatabaseRewrite::prepare() {
             MemorySource in(w.stored.bytes_);
             p.identifiers = 0;
             p.failure.reset();
+            std::vector<std::uint32_t> places;
             auto decide = [&](const Walk::StoredRecord* record, const TokenEntry* same) {
                 Walk::Decision decision;
                 if (!w.decide(record, same, decision)) return in.fail(LoadFault::references);
+                // Checked here, so that writing may take them as they are.
+                if (record && !w.storedMarks(*record, places)) return in.fail(LoadFault::definitions);
                 if (record) w.decisions[record->index] = decision;
                 p.identifiers += decision != Walk::drop;
                 return true;
@@ -1725,6 +2136,7 @@ std::optional<LoadFailure> DatabaseRewrite::prepare() {
                 failure = loadFailure(LoadFault::nameOrder);
             previousEnd = p.edges.end;
             previousLast = p.edges.last;
+            w.partitionFirsts.push_back(w.identifiers);
             w.identifiers += p.identifiers;
         });
     return failure;
@@ -1766,24 +2178,33 @@ bool DatabaseRewrite::write(std::ostream& out, WriteFaults faults) const {
     struct RewriteChunk : WideChunk {
         std::optional<ReferenceMerger> merger;
         std::vector<Reference> references;
+        std::vector<std::uint32_t> places;
     };
     auto tokenChunk = [&](std::size_t t, RewriteChunk& chunk) {
         MemorySource in(w.stored.bytes_);
         if (!chunk.merger) chunk.merger.emplace(plan);
         Walk::Edges edges;
+        auto index = static_cast<std::uint32_t>(w.partitionFirsts[t]);
         // prepare() read the same bytes without a failure.
         w.walkPartition(t, in, edges, [&](const Walk::StoredRecord* record, const TokenEntry* same) {
             Walk::Decision decision = record ? w.decisions[record->index] : Walk::rebuild;
             if (decision == Walk::drop) return true;
             chunk.startRecord();
+            chunk.places.clear();
+            if (record) w.storedMarks(*record, chunk.places);
             if (decision == Walk::copy) {
                 copyBytes(chunk, record->begin, record->end);
+                chunk.marks.note(index++, [&](auto f) { std::for_each(chunk.places.begin(), chunk.places.end(), f); });
                 return true;
             }
-            w.merge(record, same, *chunk.merger, chunk.references);
+            w.merge(record, same, chunk.places, *chunk.merger, chunk.references);
             const std::vector<Reference>& result = chunk.merger->result();
             appendWideTokenRecord(record ? record->name : same->name, std::span<const Reference>(result),
                                   result.size(), chunk.bytes, chunk.scratch);
+            chunk.marks.note(index++, [&](auto f) {
+                for (std::uint32_t j = 0; j < result.size(); ++j)
+                    if (isDefinition(result[j])) f(j);
+            });
             return true;
         });
     };

@@ -44,7 +44,8 @@ struct LoadOptions {
 std::string newerFileWarning(const SourceFileEntry& file);
 
 // Reads a database in either layout into the empty `database`. On a damaged file answers the failed
-// check, keeping what was read before the damage. Running out of memory throws std::bad_alloc.
+// check, keeping what was read before the damage. `definitionsKnown` tells afterwards whether the file
+// carried definition marks. Running out of memory throws std::bad_alloc.
 std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::istream& in,
                                         const LoadOptions& options = {});
 std::optional<LoadFailure> readDatabase(XrefDatabase& database, std::span<const std::uint8_t> bytes,
@@ -85,6 +86,9 @@ public:
     // The bytes are what a save of their contents writes: the wide layout is the writer's choice (the
     // counts are beyond the compact layout) and no file record has its reserved field set.
     bool isAsSaved() const;
+    // The file carries definition marks. Its records are of no use to an update without them: the update
+    // rescans every file (UpdatePlan's rescanEverything).
+    bool definitionsKnown() const { return definitionsKnown_; }
 
 private:
     friend class DatabaseRewrite;
@@ -102,11 +106,14 @@ private:
     std::vector<StoredFile> files_;
     std::vector<FileRecord> records;
     std::uint64_t filesEnd = 0; // where the token records begin
+    bool definitionsKnown_ = false;
+    std::uint64_t definitionsAt = 0; // wide only: where the definition section begins
 };
 
 // Rewrites a stored database of the wide layout as an update plan makes it: token and file records that
 // stay as they are are copied, the others encoded anew with the records of the files scanned for the
-// update. Reads the token records twice, on every core: once to decide, once to write.
+// update, each with its definition marks. Reads the token records twice, on every core: once to decide,
+// once to write.
 class DatabaseRewrite {
 public:
     DatabaseRewrite(const StoredDatabaseFile& stored, const UpdatePlan& plan, const XrefDatabase& scanned);
@@ -135,8 +142,10 @@ std::optional<Failure> saveDatabaseFile(const DatabaseRewrite& rewrite, const st
 struct IdentifierLookup {
     // Set when the file could not be opened or is damaged.
     std::optional<LoadFailure> failure;
-    // The references in stored order; none when the name is not in the database.
+    // The references in stored order, definitions marked; none when the name is not in the database.
     std::optional<std::vector<ReferencePlace>> places;
+    // False when the file carries no definition marks (an older build or another program wrote it).
+    bool definitionsKnown = false;
 };
 IdentifierLookup findIdentifier(const std::string& path, std::string_view name);
 

@@ -113,7 +113,7 @@ std::vector<ReferencePlace> placesOf(const SourceFileList& files, const TokenEnt
     places.reserve(token.occurrences.getCount());
     for (Reference r : token.occurrences.values()) {
         const SourceFileEntry* file = files.find(fileIndex(r));
-        places.push_back({file ? file->name : "", line(r)});
+        places.push_back({file ? file->name : "", line(r), isDefinition(r)});
     }
     return places;
 }

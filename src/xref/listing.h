@@ -15,6 +15,7 @@
 struct ReferencePlace {
     std::string fileName;
     std::uint32_t line = 0;
+    bool definition = false;
 };
 
 // Writes, for each reference in stored order, "File <path>:" and "<line + 1>      <name>", each line

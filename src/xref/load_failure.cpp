@@ -17,6 +17,7 @@ const char* loadFaultMessage(LoadFault fault) {
     case LoadFault::tokenRecord:
     case LoadFault::nameOrder:
     case LoadFault::references:
+    case LoadFault::definitions:
         return "Fail Token Signature!";
     case LoadFault::memoryReserve:
         return "Out of Memory";

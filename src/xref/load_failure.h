@@ -15,6 +15,7 @@ enum class LoadFault {
     tokenRecord,         // "Fail Token Signature!": a token record's signature or name
     nameOrder,           // "Fail Token Signature!": names not in strictly ascending order
     references,          // "Fail Token Signature!": a reference list, or a reference to no file
+    definitions,         // "Fail Token Signature!": the definition section
     memoryReserve,       // "Out of Memory": the free-memory figure fell below the load reserve
     stopped,             // the observer asked to stop
 };

@@ -176,6 +176,8 @@ XrefDatabase::~XrefDatabase() {
 }
 
 SourceFileEntry* XrefDatabase::addFile(std::string_view path, std::int64_t stamp) {
+    // Each entry takes far more than the 16 GiB that this many would need before the limit.
+    if (files.count() >= fileIndexLimit) throw std::bad_alloc();
     SourceFileEntry* file = SourceFileEntry::create(pool_, path, stamp);
     files.add(file);
     return file;
@@ -322,14 +324,16 @@ void XrefDatabase::prefetchEntry(std::uint64_t hash) const {
     if (home.hash == hash) __builtin_prefetch(home.entry);
 }
 
-TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line) {
+TokenEntry* XrefDatabase::addOccurrence(std::string_view name, std::uint32_t line, bool definition) {
     prepareIndex();
     std::uint64_t hash = identifierHash(name);
-    if (TokenEntry* entry = find(name, hash)) {
+    TokenEntry* entry = find(name, hash);
+    if (entry)
         addOccurrences(*entry, std::span(&line, 1));
-        return entry;
-    }
-    return addNewIdentifier(name, hash, std::span(&line, 1));
+    else
+        entry = addNewIdentifier(name, hash, std::span(&line, 1));
+    if (definition) entry->occurrences.markDefinition(entry->occurrences.getCount() - 1);
+    return entry;
 }
 
 TokenEntry* XrefDatabase::addNewIdentifier(std::string_view name, std::uint64_t hash,

@@ -17,25 +17,37 @@
 #include <string_view>
 #include <vector>
 
-// A place in the sources: file index (position in the database's SourceFileList) in the high 32 bits,
-// line counted from 0 in the low 32.
+// A place in the sources: the definition mark in the top bit (set where the occurrence defines the
+// identifier), file index (position in the database's SourceFileList) in the other 31 high bits, line
+// counted from 0 in the low 32.
 using Reference = std::uint64_t;
+// File indexes stay below this: the bit above them is the mark.
+constexpr std::uint32_t fileIndexLimit = 0x80000000u;
+constexpr Reference definitionMark = Reference{1} << 63;
 constexpr Reference makeReference(std::uint32_t fileIndex, std::uint32_t line) {
     return (Reference{fileIndex} << 32) | line;
 }
 constexpr std::uint32_t fileIndex(Reference r) {
-    return static_cast<std::uint32_t>(r >> 32);
+    return static_cast<std::uint32_t>(r >> 32) & (fileIndexLimit - 1);
 }
 constexpr std::uint32_t line(Reference r) {
     return static_cast<std::uint32_t>(r);
 }
+constexpr bool isDefinition(Reference r) {
+    return (r & definitionMark) != 0;
+}
+// `r` in file `file`, its line and mark kept.
+constexpr Reference inFile(Reference r, std::uint32_t file) {
+    return makeReference(file, line(r)) | (r & definitionMark);
+}
 
 // The references of one identifier, in recording order: a growable array held in an entry that lives
 // in a pool (only the array belongs to the collection). Growth is geometric, so appends stay O(1)
-// amortised. References are stored in 32 bits (file index and line below 65536 each, as nearly all
-// are) until one does not fit; the array then widens to 64 bits. That halves the biggest part of a
-// large database. Up to two narrow references are kept in place of the array's pointer: most names of a
-// large tree are used once or twice, and each would otherwise cost an allocation of its own.
+// amortised. References are stored in 32 bits (file index below 65536 in the high half, the mark and a
+// line below 32768 in the low half, as nearly all are) until one does not fit; the array then widens to
+// 64 bits. That halves the biggest part of a large database. Up to two narrow references are kept in
+// place of the array's pointer: most names of a large tree are used once or twice, and each would
+// otherwise cost an allocation of its own.
 template <class Value> class ValueCollection;
 template <> class ValueCollection<Reference> {
 public:
@@ -100,14 +112,36 @@ public:
     }
     // Appends a reference to each of `lines` of file `file`, in order.
     void append(std::uint32_t file, std::span<const std::uint32_t> lines);
+    // Calls f(index) for each value marked as a definition, in order, testing the stored values as they lie.
+    template <class F> void forEachDefinition(F&& f) const {
+        if (wide) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (wideValues()[i] & definitionMark) f(i);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (narrowValues()[i] & narrowMark) f(i);
+        }
+    }
+    // Marks the value at `index` as a definition.
+    void markDefinition(std::uint32_t index) {
+        if (wide)
+            wideValues()[index] |= definitionMark;
+        else
+            narrowValues()[index] |= narrowMark;
+    }
     // Replaces the content with `source` in one block (the loader's way in).
     void assign(std::span<const Reference> source);
 
 private:
     static constexpr std::uint32_t inPlaceCapacity = 2;
-    static bool fitsNarrow(Reference r) { return fileIndex(r) <= 0xFFFF && line(r) <= 0xFFFF; }
-    static std::uint32_t narrow(Reference r) { return fileIndex(r) << 16 | line(r); }
-    static Reference widen(std::uint32_t v) { return makeReference(v >> 16, v & 0xFFFF); }
+    static constexpr std::uint32_t narrowMark = 0x8000;
+    static bool fitsNarrow(Reference r) { return fileIndex(r) <= 0xFFFF && line(r) < narrowMark; }
+    static std::uint32_t narrow(Reference r) {
+        return fileIndex(r) << 16 | line(r) | (isDefinition(r) ? narrowMark : 0);
+    }
+    static Reference widen(std::uint32_t v) {
+        return makeReference(v >> 16, v & (narrowMark - 1)) | ((v & narrowMark) ? definitionMark : 0);
+    }
 
     const std::uint32_t* narrowValues() const {
         return inPlace ? storage.values : static_cast<const std::uint32_t*>(storage.array);
@@ -258,12 +292,13 @@ public:
     }
 
     // Registers a source file (new occurrences are recorded under its index) from this database's pool.
+    // Throws std::bad_alloc past fileIndexLimit files.
     SourceFileEntry* addFile(std::string_view path, std::int64_t stamp);
     std::uint32_t fileCount() const { return files.count(); }
 
-    // Records one occurrence of `name` at `line` in the file added last. Returns the entry, so that later
-    // occurrences of the same name in the file can skip the lookup.
-    TokenEntry* addOccurrence(std::string_view name, std::uint32_t line);
+    // Records one occurrence of `name` at `line` in the file added last, marked when it is a definition.
+    // Returns the entry, so that later occurrences of the same name in the file can skip the lookup.
+    TokenEntry* addOccurrence(std::string_view name, std::uint32_t line, bool definition = false);
     // Records occurrences of an identifier already in this database, at `lines` in order, in the file
     // added last.
     void addOccurrences(TokenEntry& entry, std::span<const std::uint32_t> lines) {
@@ -309,6 +344,10 @@ public:
     // Lines and occurrences of the files whose scan into this database has ended; not saved.
     std::uint64_t totalLines = 0;
     std::uint64_t totalReferences = 0;
+    // False once the database holds references read from a file that carried no definition marks (one
+    // written by an older build or another program): its definitions are then unknown, and saving it
+    // writes no marks.
+    bool definitionsKnown = true;
     SourceFileList files;
 
 private:

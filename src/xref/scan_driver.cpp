@@ -32,9 +32,13 @@ ScanCounts ScanRecordApplier::apply(FileScanRecord& record, XrefDatabase& databa
     ScanCounts counts;
     // Each name's occurrences go in at once: only the order within one identifier's references counts,
     // and new identifiers are still made in order of first occurrence. The file's names are distinct, so
-    // a name found missing stays so until it is made.
+    // a name found missing stays so until it is made. Names come in the order of their groups, so one
+    // cursor walks the definitions beside them.
+    auto definition = record.groupedDefinitions.begin();
     for (std::uint32_t n = 0; n < record.names.size(); ++n) {
+        std::uint32_t before = 0;
         if (entries[n]) {
+            before = entries[n]->occurrences.getCount();
             database.addOccurrences(*entries[n], record.linesOf(n));
         } else {
             isNew[n] = true;
@@ -42,6 +46,9 @@ ScanCounts ScanRecordApplier::apply(FileScanRecord& record, XrefDatabase& databa
             entries[n] = database.addNewIdentifier(record.textOf(record.names[n]), record.names[n].hash,
                                                    record.linesOf(n));
         }
+        for (; definition != record.groupedDefinitions.end() && *definition < record.groupStarts[n + 1];
+             ++definition)
+            entries[n]->occurrences.markDefinition(before + *definition - record.groupStarts[n]);
     }
     counts.references = record.occurrences.size();
     counts.line = record.lineCount;

@@ -95,7 +95,7 @@ bool ReferenceMerger::merge(std::span<const Reference> stored, const ValueCollec
             continue;
         }
         changed = changed || to != k;
-        kept.push_back(makeReference(static_cast<std::uint32_t>(to), line(r)));
+        kept.push_back(inFile(r, static_cast<std::uint32_t>(to)));
     }
     // Each file's references keep their order; only the files move.
     auto byFile = [](Reference a, Reference b) { return fileIndex(a) < fileIndex(b); };
@@ -109,7 +109,7 @@ bool ReferenceMerger::merge(std::span<const Reference> stored, const ValueCollec
     merged.reserve(kept.size() + scanned->getCount());
     auto next = kept.begin();
     scanned->forEach([&](Reference r) {
-        Reference renumbered = makeReference(plan.newIndexOfScanned(fileIndex(r)), line(r));
+        Reference renumbered = inFile(r, plan.newIndexOfScanned(fileIndex(r)));
         for (; next != kept.end() && fileIndex(*next) < fileIndex(renumbered); ++next)
             merged.push_back(*next);
         merged.push_back(renumbered);
@@ -174,4 +174,6 @@ void applyUpdate(XrefDatabase& database, const UpdatePlan& plan, XrefDatabase& s
     database.files.replace(std::move(files));
     database.totalLines += scanned.totalLines;
     database.totalReferences += scanned.totalReferences;
+    // Kept records keep what they knew; scanned ones know their definitions.
+    database.definitionsKnown = database.definitionsKnown || plan.counts().kept == 0;
 }

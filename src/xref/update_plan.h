@@ -4,6 +4,7 @@
 #include "xref/model.h"
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ struct UpdateCounts {
 // records were made, or later) counts as changed.
 class UpdatePlan {
 public:
+    // A `suspectFrom` that keeps no stored file: for a database without definition marks, whose records
+    // must all be made again.
+    static constexpr std::int64_t rescanEverything = std::numeric_limits<std::int64_t>::min();
+
     UpdatePlan(std::span<const StoredFile> stored, std::vector<std::string> names, std::int64_t suspectFrom);
 
     // The new list, in its order.

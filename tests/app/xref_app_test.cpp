@@ -1,8 +1,13 @@
 // The application shell: menu bar, status line, top-line views, dispatch, About, windows and VGA mode.
 #include "app_fixture.h"
 
+#include "browser/identifier_list_box.h"
+#include "browser/reference_list_box.h"
 #include "tv/screen.h"
+
 #include "tv/window.h"
+#include <filesystem>
+#include <fstream>
 
 #include <functional>
 #include <iterator>
@@ -225,6 +230,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ModalState{"OpenDialog",
                                  [](ResizeInStateTest& t) { t.driver.postCommand(cmOpenDatabase); }}),
     [](const testing::TestParamInfo<ModalState>& info) { return std::string(info.param.name); });
+
+TEST_F(XrefAppTest, F7IsAlwaysBoundAndNamedWhereTheStatusLineHasRoom) {
+    // At 80 columns the line stays as it always was.
+    EXPECT_EQ(text(0, 24, 67),
+              " Alt-X Exit  F1 Help  F2 Save  F10 Menu  Alt-F3 Close " + std::string(13, ' '));
+    std::string source = (std::filesystem::temp_directory_path() / "f7_test.c").string();
+    std::ofstream(source) << "int f(void);\nint f(void) { return 0; }\n";
+    app->newWindow();
+    app->addSourceFile(source);
+    std::filesystem::remove(source);
+    BrowserWindow* w = currentWindow();
+    ASSERT_TRUE(w->identifierPane->findIdentifier("f"));
+    driver.postKey(kbF7);
+    run();
+    EXPECT_EQ(w->referencePane->focused, 1);
+    EXPECT_TRUE(errors.empty());
+
+    driver.resizeTerminal(100, 25);
+    run();
+    EXPECT_EQ(text(0, 24, 69), " Alt-X Exit  F1 Help  F2 Save  F10 Menu  Alt-F3 Close  F7 Definition ");
+    driver.resizeTerminal(80, 25);
+    run();
+    EXPECT_EQ(text(0, 24, 67),
+              " Alt-X Exit  F1 Help  F2 Save  F10 Menu  Alt-F3 Close " + std::string(13, ' '));
+}
 
 class TallScreenTest : public AppTest {
 protected:

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tv/program.h"
+
 namespace {
 
 // count: main.c lines 1, 4, 4, 5 and util.h line 2.
@@ -240,4 +242,78 @@ TEST_F(PanesTest, AnUpdateShowsTheNewDatabaseWithTheSameNameFocused) {
     EXPECT_EQ(w->referencePane->focused, 0);
     EXPECT_STREQ(w->viewer->currentFile->baseName, "main.c");
     EXPECT_EQ(w->recordsMadeAt, 0);
+}
+
+// twice: defs.c lines 2 (prototype), 3 (call), 4 (definition); other.c line 1 (a macro).
+class DefinitionsTest : public BrowserTest {
+protected:
+    BrowserWindow* openDefinitionsWindow() {
+        BrowserWindow* w = openWindow(
+            {writeSource(
+                 "defs.c",
+                 "struct point { int x; };\nstatic int twice(int n);\nint use(void) { return twice(1); }\n"
+                 "static int twice(int n)\n{\n    return n + n;\n}\n"),
+             writeSource("other.c", "#define twice(n) ((n) * 2)\n")});
+        EXPECT_TRUE(w->identifierPane->findIdentifier("twice"));
+        desk.redraw();
+        return w;
+    }
+    void nextDefinition() {
+        driver.postCommand(cmNextDefinition);
+        driver.pump(desk);
+    }
+    // The attribute of the first text cell of reference row `row` (the window lies at the desk's origin).
+    uint8_t referenceRowAttr(int row) const { return driver.attrAt(23, 2 + row); }
+};
+
+TEST_F(DefinitionsTest, DefinitionRowsStandOutInTheirColour) {
+    BrowserWindow* w = openDefinitionsWindow();
+    EXPECT_EQ(rows(*w->referencePane),
+              (std::vector<std::string>{"defs.c : 2", "defs.c : 3", "defs.c : 4", "other.c : 1"}));
+    // Through the window's palette: list text 0x39, the emphasised entry 0x3F; the focused row of the
+    // inactive pane keeps its own colour.
+    EXPECT_EQ(referenceRowAttr(1), 0x39);
+    EXPECT_EQ(referenceRowAttr(2), 0x3F);
+    EXPECT_EQ(referenceRowAttr(3), 0x3F);
+    EXPECT_EQ(driver.text(22, 4, 22), " defs.c : 4           ");
+    // Without colours a mark in the blank before the text says it.
+    TProgram::appPalette = apMonochrome;
+    desk.redraw();
+    EXPECT_EQ(driver.text(22, 4, 22), "►defs.c : 4           ");
+    EXPECT_EQ(driver.text(22, 3, 22), " defs.c : 3           ");
+    TProgram::appPalette = apColor;
+}
+
+TEST_F(DefinitionsTest, NextDefinitionWalksThroughTheDefinitionsAndTheViewerFollows) {
+    BrowserWindow* w = openDefinitionsWindow();
+    const struct {
+        ccIndex row;
+        const char* file;
+        int line;
+    } expected[] = {{2, "defs.c", 3}, {3, "other.c", 0}, {2, "defs.c", 3}};
+    for (const auto& e : expected) {
+        nextDefinition();
+        EXPECT_EQ(w->referencePane->focused, e.row);
+        EXPECT_STREQ(w->viewer->currentFile->baseName, e.file);
+        EXPECT_EQ(w->viewer->markedLine, e.line);
+    }
+    // The input focus stays where it was.
+    EXPECT_TRUE(w->identifierPane->getState(sfFocused));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DefinitionsTest, NoDefinitionOrNoneKnownIsSaid) {
+    BrowserWindow* w = openDefinitionsWindow();
+    ASSERT_TRUE(w->identifierPane->findIdentifier("n"));
+    nextDefinition();
+    EXPECT_EQ(w->referencePane->focused, 0);
+    EXPECT_EQ(errors, std::vector<std::string>{"\3No definition of n is known."});
+    // A database read from a file without marks.
+    w->database.definitionsKnown = false;
+    ASSERT_TRUE(w->identifierPane->findIdentifier("twice"));
+    nextDefinition();
+    EXPECT_EQ(w->referencePane->focused, 0);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], "\3No definitions are known in this XRef DataBase:\n\3"
+                         "it was saved without them. Build it again to find them.");
 }

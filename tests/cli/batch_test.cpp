@@ -101,6 +101,50 @@ TEST_F(BatchTest, SaveThenListReferencesOfOneIdentifier) {
     EXPECT_EQ(brevant("-x " + path("db.brv") + " --refs Count").exitCode, 1);
 }
 
+TEST_F(BatchTest, DefsListsOnlyTheDefinitions) {
+    write("src/lib.c",
+          "#define LIMIT 10\nint count;\nstatic int twice(int n)\n{\n    return n * LIMIT + count;\n}\n");
+    ASSERT_EQ(
+        brevant("--save " + path("db.brv") + " " + path("src/lib.c") + " " + path("src/main.c")).exitCode, 0);
+    struct Case {
+        const char* name;
+        int exitCode;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"count", 0,
+         "File " + path("src/lib.c") + ":\n2      count\nFile " + path("src/main.c") + ":\n1      count\n"},
+        {"twice", 0, "File " + path("src/lib.c") + ":\n3      twice\n"},
+        {"LIMIT", 0, "File " + path("src/lib.c") + ":\n1      LIMIT\n"},
+        {"n", 1, ""},     // a parameter: used, never defined
+        {"Count", 1, ""}, // absent
+    };
+    for (const auto& c : cases) {
+        Outcome defs = brevant("-x " + path("db.brv") + " --defs " + c.name);
+        EXPECT_EQ(defs.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(defs.output, c.output) << c.name;
+    }
+}
+
+TEST_F(BatchTest, DefsSaysSoWhenTheDatabaseKnowsNoDefinitions) {
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src/main.c")).exitCode, 0);
+    // The same database as an older version wrote it: the records without the definition section.
+    std::ifstream in(path("db.brv"), std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::size_t section = bytes.rfind("\xDE\xF5\x55\xAA");
+    ASSERT_NE(section, std::string::npos);
+    std::ofstream(path("old.brv"), std::ios::binary) << bytes.substr(0, section);
+    Outcome defs = brevant("-x " + path("old.brv") + " --defs count");
+    EXPECT_EQ(defs.exitCode, 1);
+    EXPECT_EQ(defs.output,
+              "brevant: " + path("old.brv") +
+                  ": No definitions are known in this database: an older version saved it; build "
+                  "it again from its sources to record them\n");
+    Outcome refs = brevant("-x " + path("old.brv") + " --refs count");
+    EXPECT_EQ(refs.exitCode, 0);
+    EXPECT_EQ(refs.output, brevant("-x " + path("db.brv") + " --refs count").output);
+}
+
 TEST_F(BatchTest, DirectoryWildcardAndListNameTheSameSources) {
     std::string expected = countListing(path("src/main.c"), path("src/sub/util.h"));
     write("list", path("src/main.c") + "\n\n" + path("src/sub/util.h") + "\n");
@@ -299,6 +343,7 @@ TEST(Batch, VersionAndHelp) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--save DATABASE SOURCE..."), std::string::npos);
     EXPECT_NE(help.output.find("--names PATTERN"), std::string::npos);
+    EXPECT_NE(help.output.find("--defs NAME"), std::string::npos);
     EXPECT_EQ(brevant("--save").exitCode, 2);
 }
 
@@ -345,6 +390,12 @@ TEST_F(UpdateCommand, WritesWhatSaveWritesAfterEachKindOfChange) {
          "Updated: 0 rescanned, 1 added, 1 dropped, 2 kept\n"},
         {"the list reordered", [] {}, "src/sub src/main.c",
          "Rebuilt in the new file order: 0 rescanned, 0 added, 0 dropped, 3 kept\n"},
+        {"saved by an older version, without definition marks: every file rescanned",
+         [&] {
+             std::string bytes = read("db.brv");
+             write("db.brv", bytes.substr(0, bytes.rfind("\xDE\xF5\x55\xAA")));
+         },
+         "src", "Updated: 3 rescanned, 0 added, 0 dropped, 0 kept\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,6 +466,10 @@ TEST_F(BatchTest, GrepFormatGivesPathLineAndTextWithControlBytesEscaped) {
         EXPECT_EQ(refs.exitCode, 0);
         EXPECT_EQ(refs.output, expected);
     }
+    // --defs takes the form too: only the line that defines count.
+    Outcome defs = brevant("-x " + path("db.brv") + " --defs count --format=grep");
+    EXPECT_EQ(defs.exitCode, 0);
+    EXPECT_EQ(defs.output, escaped + ":1:int count;\n");
     // The text is the file's as it is now: a line it no longer has is empty.
     write("src/a\033b.c", "int count;\n");
     EXPECT_EQ(brevant("-x " + path("db.brv") + " --refs count --format=grep").output,
@@ -422,7 +477,8 @@ TEST_F(BatchTest, GrepFormatGivesPathLineAndTextWithControlBytesEscaped) {
 
     Outcome withNames = brevant("-x " + path("db.brv") + " --names count --format=grep");
     EXPECT_EQ(withNames.exitCode, 2);
-    EXPECT_TRUE(withNames.output.starts_with("brevant: --format goes with --refs\nusage:")) << withNames.output;
+    EXPECT_TRUE(withNames.output.starts_with("brevant: --format goes with --refs and --defs\nusage:"))
+        << withNames.output;
 
     Outcome unknown = brevant("-x " + path("db.brv") + " --refs count --format=vim");
     EXPECT_EQ(unknown.exitCode, 2);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The panes of a database window in a real terminal: typed search, remembering and deleting a position,
-# the help text, and a right click on a word in the viewer that finds and remembers it.
+# the help text, a right click on a word in the viewer that finds and remembers it, and F7 to its
+# definition.
 set -euo pipefail
 brevant=$(realpath "${1:?usage: browser_panes.sh PATH-TO-BREVANT}")
 examples=$(realpath "$(dirname "$0")/../../examples")
@@ -37,6 +38,10 @@ text=$(screen | sed -n "${row}p")
 prefix=${text%%inventory_init(&inv);*}
 click 2 $((${#prefix} + 3)) "$row"
 waitFor "inventory_init : main.c : 45"
+
+# F7 goes to its definition: the reference pane focuses it and the viewer shows inventory.c.
+keys F7
+waitFor "void inventory_init(inventory_t *inv)"
 
 keys M-x
 waitExit 0

@@ -1,6 +1,7 @@
 // libFuzzer harness for the scanner: any bytes scan to the end (or the first NUL) through a large buffer
 // and through tiny ones with the same calls as the step-by-step matcher, every token is the input's text
-// in order, and the scan record that the database takes from a file is the same whatever the buffer.
+// in order, and the scan record that the database takes from a file (definition marks included) is the same
+// whatever the buffer.
 #include "scan/reference_scanner.h"
 #include "scan/scan_record.h"
 
@@ -54,7 +55,8 @@ Scan scanThrough(std::string_view text, std::size_t bufferSize, std::size_t chun
 
 bool sameRecords(const FileScanRecord& a, const FileScanRecord& b) {
     if (a.names.size() != b.names.size() || a.occurrences.size() != b.occurrences.size() ||
-        a.lineStarts.size() != b.lineStarts.size() || a.lineCount != b.lineCount)
+        a.lineStarts.size() != b.lineStarts.size() || a.lineCount != b.lineCount ||
+        a.definitions != b.definitions)
         return false;
     for (std::size_t i = 0; i < a.occurrences.size(); ++i)
         if (a.nameOf(a.occurrences[i]) != b.nameOf(b.occurrences[i]) ||

@@ -6,6 +6,7 @@
 #include "tv/collections.h"
 #include "tv/listbox.h"
 #include "tv/listmodel.h"
+#include "tv/program.h"
 #include "tv/scrollbar.h"
 #include "widget_fixture.h"
 
@@ -66,6 +67,45 @@ TEST_F(ListBoxTest, DrawsRowsWithFocusColourAndBar) {
                        " delta    ▼\n");
     EXPECT_EQ(attr(0, 0), 0x1B); // focused
     EXPECT_EQ(attr(0, 1), 0x1A); // normal
+}
+
+// Strings of which those beginning with 'c' or 'e' stand out.
+class EmphasisModel : public TStringListModel {
+public:
+    using TStringListModel::TStringListModel;
+    bool itemEmphasised(ccIndex item) const override {
+        char first = itemText(item, 1)[0];
+        return first == 'c' || first == 'e';
+    }
+};
+
+TEST_F(ListBoxTest, EmphasisedRowsHaveTheirColourAndWithoutColoursAMark) {
+    EmphasisModel emphasis(strings.get());
+    box->newList(&emphasis);
+    auto rowsShown = [&] {
+        std::string text;
+        for (int y = 0; y < 4; ++y)
+            text += row(y, 0, 10) + "|";
+        return text;
+    };
+    key(kbDown);
+    key(kbDown);
+    run();
+    // The texts are those without emphasis; a focused row keeps the focus colour.
+    EXPECT_EQ(rowsShown(), " alpha    | bravo    | charlie  | delta    |");
+    EXPECT_EQ(attr(1, 2), 0x1B);
+    key(kbDown);
+    run();
+    EXPECT_EQ(attr(1, 2), 0x20); // emphasised: palette entry 6
+    EXPECT_EQ(attr(1, 1), 0x1A);
+    TProgram::appPalette = apMonochrome;
+    root.redraw();
+    EXPECT_EQ(rowsShown(), " alpha    | bravo    |►charlie  | delta    |");
+    key(kbDown); // the mark stays on a focused row
+    run();
+    EXPECT_EQ(row(3, 0, 10), "►echo     ");
+    TProgram::appPalette = apColor;
+    box->newList(&rows);
 }
 
 TEST_F(ListBoxTest, KeysMoveFocusAndBarFollows) {

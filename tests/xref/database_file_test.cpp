@@ -48,7 +48,7 @@ std::string saved(const XrefDatabase& db) {
     return out.str();
 }
 
-// Every stored field of a database as text, to compare contents.
+// Every stored field of a database as text, to compare contents; a definition's place ends in '*'.
 std::string describe(const XrefDatabase& db) {
     std::ostringstream out;
     for (std::uint32_t k = 0; k < db.fileCount(); ++k) {
@@ -61,7 +61,7 @@ std::string describe(const XrefDatabase& db) {
     for (const TokenEntry* t : db.identifiers()) {
         out << t->name << ":";
         for (Reference r : t->occurrences.values())
-            out << " " << fileIndex(r) << "/" << line(r);
+            out << " " << fileIndex(r) << "/" << line(r) << (isDefinition(r) ? "*" : "");
         out << "\n";
     }
     return out.str();
@@ -118,7 +118,7 @@ protected:
         db.addOccurrence("count", 7);
     }
 
-    // Several files and identifiers as a scan leaves them.
+    // Several files and identifiers as a scan leaves them, one occurrence in eight a definition.
     void fillScanned(XrefDatabase& db, int files, int identifiers) {
         std::mt19937 random(11);
         for (int f = 0; f < files; ++f) {
@@ -127,7 +127,7 @@ protected:
                 db.files.entry(static_cast<std::uint32_t>(f))->addLineStart(l, l * 17 + 3);
             for (int i = 0; i < identifiers; ++i)
                 db.addOccurrence("id" + std::to_string(random() % 97),
-                                 static_cast<std::uint32_t>(random() % 40));
+                                 static_cast<std::uint32_t>(random() % 40), random() % 8 == 0);
             db.commitScan();
         }
     }
@@ -199,6 +199,12 @@ const std::string exampleBytes =
     bytesOf({0, 0x40, 0x42, 0x0F, 0, 0, 0, 0, 0, 0xEF, 3, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0}) +
     bytesOf({0xFE}) + "count" + bytesOf({0, 0xEF, 2, 0, 2, 0, 0, 0, 7, 0, 0, 0});
 
+// The example with its second reference marked as a definition: the section follows the records.
+const std::string markedExampleBytes = exampleBytes + bytesOf({0xDE, 0xF5, 0x55, 0xAA}) +
+                                       bytesOf({1, 0, 0, 0, 1, 0, 0, 0}) + // one identifier, one mark
+                                       bytesOf({0, 0, 0, 0, 0, 0, 0, 0}) + // identifier 0, first mark 0
+                                       bytesOf({1, 0, 0, 0});              // its reference 1
+
 TEST_F(DatabaseFile, AnEmptyDatabaseIsSixtyTwoBytes) {
     XrefDatabase db;
     std::string bytes = saved(db);
@@ -215,6 +221,30 @@ TEST_F(DatabaseFile, TheExampleIsWrittenByteForByte) {
     fillExample(db);
     EXPECT_EQ(saved(db), exampleBytes);
     EXPECT_EQ(exampleBytes.size(), 120u);
+}
+
+TEST_F(DatabaseFile, DefinitionMarksFollowTheRecordsWhichStayAsTheyWere) {
+    XrefDatabase db;
+    addFile(db, "src/parser.c", 1000000);
+    for (std::uint32_t offset : {10, 20, 30})
+        db.files.entry(0)->lineStarts.atInsert(99, offset);
+    db.addOccurrence("count", 2);
+    db.addOccurrence("count", 7, true);
+    EXPECT_EQ(saved(db), markedExampleBytes);
+    XrefDatabase back;
+    ASSERT_TRUE(loadBytes(back, markedExampleBytes));
+    EXPECT_EQ(describe(back), describe(db));
+    EXPECT_TRUE(back.definitionsKnown);
+    // A reader that stops at the records loses nothing it knew; without the section, no definition is
+    // known, and saving writes no section.
+    XrefDatabase unmarked;
+    ASSERT_TRUE(loadBytes(unmarked, exampleBytes));
+    EXPECT_FALSE(unmarked.definitionsKnown);
+    EXPECT_EQ(describe(unmarked), "file src/parser.c 1000000 0: 10 20 30\ncount: 0/2 0/7\n");
+    unmarked.addFile("new.c", 5);
+    unmarked.addOccurrence("count", 1, true);
+    EXPECT_EQ(saved(unmarked).find("\xDE\xF5\x55\xAA"), std::string::npos);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DatabaseFile, MemoryAndStreamLoadTheSameAndSavingAgainGivesTheSameBytes) {
@@ -254,11 +284,16 @@ TEST_F(DatabaseFile, ADatabaseBeyondTheCompactLayoutRoundTripsThroughTheWideOne)
     addFile(db, std::string(300, 'p') + ".c", 5000000000); // a stamp past 32 bits
     db.files.entry(3)->addLineStart(0, 4000000000u);
     db.addOccurrence(std::string(1000, 'L'), 70000); // a line past 16 bits, a name of any length
-    db.addOccurrence("id1", 123456);
+    db.addOccurrence("id1", 123456, true);
     db.commitAll();
     EXPECT_FALSE(fitsCompactLayout(db));
     std::string bytes = saved(db);
     EXPECT_EQ(bytes.substr(0, 35), "C XReference Data File Version 2.0 ");
+    // Bytes 37 to 44 point at the definition section.
+    std::uint64_t at = 0;
+    for (int i = 7; i >= 0; --i)
+        at = at << 8 | static_cast<unsigned char>(bytes[37 + static_cast<std::size_t>(i)]);
+    EXPECT_EQ(bytes.substr(at, 4), "\xDE\xF5\x55\xAA");
     XrefDatabase fromMemory, fromStream;
     ASSERT_TRUE(loadBytes(fromMemory, bytes));
     ASSERT_TRUE(loadStream(fromStream, bytes));
@@ -335,9 +370,15 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
         {109, 0, "Fail Token Signature!", references, 1},   // the token's value list
         {110, 0xFF, "Fail Token Signature!", references, 1},
         {114, 9, "Fail Token Signature!", references, 1}, // a reference to a file that is not there
+        // The definition section after the records: the identifiers stay, unmarked.
+        {124, 2, "Fail Token Signature!", definitions, 1},    // more identifiers than the database has
+        {128, 2, "Fail Token Signature!", definitions, 1},    // more marks than the bytes hold
+        {132, 1, "Fail Token Signature!", definitions, 1},    // an identifier that is not there
+        {136, 1, "Fail Token Signature!", definitions, 1},    // a first mark that is not the first
+        {140, 2, "Fail Token Signature!", definitions, 1},    // a place past the identifier's references
     };
     for (const Case& c : cases) {
-        std::string bytes = exampleBytes;
+        std::string bytes = markedExampleBytes;
         bytes[c.offset] = static_cast<char>(c.value);
         for (bool stream : {false, true}) {
             messages.clear();
@@ -346,8 +387,16 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
             EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.offset;
             EXPECT_EQ(lastFailure->fault, c.fault) << c.offset;
             EXPECT_EQ(db.fileCount(), c.filesKept) << c.offset;
-            EXPECT_EQ(db.identifierCount(), 0u) << c.offset;
+            EXPECT_EQ(db.identifierCount(), c.fault == definitions ? 1u : 0u) << c.offset;
+            EXPECT_FALSE(db.definitionsKnown);
         }
+    }
+    // Other bytes after the records (a file padded by a block copy) are left alone, as before.
+    for (const std::string& tail : {std::string("\x1A\x1A\x1A\x1A\x1A"), std::string("\xDE\xF5")}) {
+        XrefDatabase db;
+        EXPECT_TRUE(loadBytes(db, exampleBytes + tail));
+        EXPECT_FALSE(db.definitionsKnown);
+        EXPECT_EQ(db.identifierCount(), 1u);
     }
 }
 
@@ -390,11 +439,18 @@ TEST_F(DatabaseFile, IdentifiersOutOfOrderAreDamage) {
 TEST_F(DatabaseFile, TruncationAtEveryByteEndsWithOneDamageMessage) {
     XrefDatabase wide;
     fillExample(wide);
-    wide.addOccurrence("far", 100000);
-    for (const std::string& whole : {exampleBytes, saved(wide)}) {
+    wide.addOccurrence("far", 100000, true);
+    for (const std::string& whole : {exampleBytes, markedExampleBytes, saved(wide)}) {
         for (std::size_t length = 0; length < whole.size(); ++length) {
             messages.clear();
             XrefDatabase db;
+            if (whole == markedExampleBytes && length >= exampleBytes.size() &&
+                length < exampleBytes.size() + 4) {
+                // Cut before the section's signature is whole: a database without marks.
+                EXPECT_TRUE(loadBytes(db, whole.substr(0, length)));
+                EXPECT_FALSE(db.definitionsKnown);
+                continue;
+            }
             EXPECT_FALSE(loadBytes(db, whole.substr(0, length))) << length;
             ASSERT_EQ(messages.size(), 1u) << length;
             EXPECT_TRUE(damageMessages.count(messages[0])) << messages[0];
@@ -437,6 +493,9 @@ TEST_F(DatabaseFile, TheNameWalkGivesEveryNameInOrderFromEitherLayoutAndStopsAtD
     fillScanned(compact, 3, 40);
     fillScanned(wide, 3, 40);
     wide.addOccurrence("far", 100000);
+    // Saved without definition marks: the walk reads the records, and a cut in the section after them
+    // would damage nothing it reads.
+    compact.definitionsKnown = wide.definitionsKnown = false;
     for (auto* db : {&compact, &wide}) {
         const std::string whole = saved(*db);
         const Walk all = walkNames(whole);
@@ -487,21 +546,28 @@ TEST_F(DatabaseFile, TheNameWalkReadsSharesOnThreadsAndKeepsTheirOrder) {
 }
 
 TEST_F(DatabaseFile, FindIdentifierReadsOneIdentifierFromEitherLayout) {
-    XrefDatabase compact, wide;
-    fillExample(compact);
-    fillExample(wide);
-    addFile(wide, "lib/other.c", 5);
-    wide.addOccurrence("count", 90000);
+    XrefDatabase unmarked, compact, wide;
+    fillExample(unmarked);
     for (auto* db : {&compact, &wide}) {
+        fillExample(*db);
+        db->addOccurrence("other", 1, true);
+        db->addOccurrence("count", 9, true);
+    }
+    addFile(wide, "lib/other.c", 5);
+    wide.addOccurrence("count", 90000, true);
+    for (auto* db : {&unmarked, &compact, &wide}) {
         std::string path = writeFile("found.brv", saved(*db));
         IdentifierLookup found = findIdentifier(path, "count");
         ASSERT_FALSE(found.failure);
         ASSERT_TRUE(found.places);
+        EXPECT_EQ(found.definitionsKnown, db != &unmarked);
         std::vector<std::string> listed;
         for (const auto& place : *found.places)
-            listed.push_back(place.fileName + ":" + std::to_string(place.line));
+            listed.push_back(place.fileName + ":" + std::to_string(place.line) +
+                             (place.definition ? "*" : ""));
         std::vector<std::string> expected = {"src/parser.c:2", "src/parser.c:7"};
-        if (db == &wide) expected.push_back("lib/other.c:90000");
+        if (db != &unmarked) expected.push_back("src/parser.c:9*");
+        if (db == &wide) expected.push_back("lib/other.c:90000*");
         EXPECT_EQ(listed, expected);
         for (const char* absent : {"cou", "counts", "a", "z"}) {
             IdentifierLookup missing = findIdentifier(path, absent);
@@ -733,6 +799,53 @@ TEST_F(DatabaseFile, ADatabaseReadInPlaceHoldsWhatAWholeLoadHolds) {
         }
         messages.clear();
     }
+}
+
+TEST_F(DatabaseFile, DefinitionMarksReadInPlaceAreThoseOfAWholeLoadDamagedOrNot) {
+    XrefDatabase wide;
+    fillScanned(wide, 3, 40);
+    wide.addOccurrence("far", 100000, true);
+    const std::string whole = saved(wide);
+    std::uint64_t section = 0;
+    for (int i = 7; i >= 0; --i)
+        section = section << 8 | static_cast<unsigned char>(whole[37 + static_cast<std::size_t>(i)]);
+    ASSERT_EQ(whole.substr(section, 4), "\xDE\xF5\x55\xAA");
+    const std::size_t table = section + 20;
+    std::uint64_t marked = static_cast<unsigned char>(whole[section + 4]);
+    const std::size_t places = table + 12 * marked;
+    struct Case {
+        const char* what;
+        std::size_t offset; // of the byte set to 0x7F; 0 for none
+        bool known;
+        std::size_t told;
+    };
+    const Case cases[] = {
+        {"intact", 0, true, 0},
+        {"the table", table + 3, false, 1},        // an identifier past the last: no mark is known
+        {"one mark", places + 3 * 4 + 1, true, 1}, // a place past its references: that identifier unmarked
+    };
+    for (const Case& c : cases) {
+        std::string bytes = whole;
+        if (c.offset != 0) bytes[c.offset] = '\x7F';
+        std::string path = writeFile("marks.brv", bytes);
+        messages.clear();
+        XrefDatabase loaded, inPlace;
+        EXPECT_EQ(noted(loadDatabaseFile(loaded, path)), c.told == 0) << c.what;
+        ASSERT_TRUE(openInPlace(inPlace, path)) << c.what;
+        EXPECT_EQ(inPlace.definitionsKnown, c.known) << c.what;
+        EXPECT_EQ(readEverything(inPlace).size(), c.told) << c.what;
+        EXPECT_EQ(inPlace.identifierCount(), wide.identifierCount()) << c.what;
+        EXPECT_EQ(describe(inPlace), describe(loaded)) << c.what;
+        if (c.told == 0) {
+            EXPECT_EQ(describe(inPlace), describe(wide));
+        }
+    }
+    // A wide file without the section: the definitions are unknown, which is no damage.
+    wide.definitionsKnown = false;
+    XrefDatabase inPlace;
+    ASSERT_TRUE(openInPlace(inPlace, writeFile("unmarked.brv", saved(wide))));
+    EXPECT_FALSE(inPlace.definitionsKnown);
+    EXPECT_TRUE(readEverything(inPlace).empty());
 }
 
 TEST_F(DatabaseFile, SourcesAddedToADatabaseReadInPlaceGoWhereTheyWouldInAWholeLoad) {

@@ -160,6 +160,44 @@ TEST(Model, ReferencePacksFileIndexHighAndLineLow) {
     Reference r = makeReference(70000, 300000);
     EXPECT_EQ(fileIndex(r), 70000u);
     EXPECT_EQ(line(r), 300000u);
+    EXPECT_FALSE(isDefinition(r));
+    Reference highest = makeReference(fileIndexLimit - 1, UINT32_MAX) | definitionMark;
+    EXPECT_EQ(fileIndex(highest), fileIndexLimit - 1);
+    EXPECT_EQ(line(highest), UINT32_MAX);
+    EXPECT_TRUE(isDefinition(highest));
+}
+
+TEST(Model, DefinitionMarksStayOnTheirReferenceThroughEveryWidth) {
+    // Narrow values give the mark the line's top bit: a line of 32768 or more widens the array.
+    for (std::uint32_t wideLine : {32767u, 32768u, 65536u}) {
+        SCOPED_TRACE(wideLine);
+        ValueCollection<Reference> references;
+        std::vector<Reference> expected;
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            Reference r = i == 4 ? makeReference(2, wideLine) : makeReference(i, 32767 - i);
+            references.insert(r);
+            if (i % 2 == 1) {
+                references.markDefinition(i);
+                r |= definitionMark;
+            }
+            expected.push_back(r);
+            std::vector<Reference> stored;
+            references.forEach([&](Reference value) { stored.push_back(value); });
+            EXPECT_EQ(stored, expected);
+        }
+        for (std::uint32_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(fileIndex(references.at(i)), fileIndex(expected[i]));
+            EXPECT_EQ(line(references.at(i)), line(expected[i]));
+        }
+    }
+    XrefDatabase db;
+    db.addFile("a.c", 1);
+    db.addOccurrence("x", 0);
+    db.addOccurrence("x", 3, true);
+    const ValueCollection<Reference>& x = db.entry(0)->occurrences;
+    EXPECT_FALSE(isDefinition(x.at(0)));
+    EXPECT_TRUE(isDefinition(x.at(1)));
+    EXPECT_EQ(line(x.at(1)), 3u);
 }
 
 TEST(Model, ReferencesWidenWhenOneNoLongerFitsSixteenBits) {

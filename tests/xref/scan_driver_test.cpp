@@ -56,14 +56,15 @@ protected:
         return path;
     }
 
-    // "name file:line ..." per identifier, in the database's order.
+    // "name file:line ..." per identifier, in the database's order; a definition's place ends in '*'.
     std::string identifiers() { return identifiersOf(database); }
     static std::string identifiersOf(const XrefDatabase& db) {
         std::string out;
         for (const TokenEntry* entry : db.identifiers()) {
             out += entry->name;
             for (Reference r : entry->occurrences.values())
-                out += " " + std::to_string(fileIndex(r)) + ":" + std::to_string(line(r));
+                out += " " + std::to_string(fileIndex(r)) + ":" + std::to_string(line(r)) +
+                       (isDefinition(r) ? "*" : "");
             out += "\n";
         }
         return out;
@@ -83,7 +84,7 @@ TEST_F(ScanDriver, RecordsIdentifiersWithFileAndLine) {
     std::string path = write("a.c", "int x; /* y */ z; // w\nv; x;\n");
     CountsLog log;
     ASSERT_TRUE(scan(path, &log));
-    EXPECT_EQ(identifiers(), "v 0:1\nx 0:0 0:1\nz 0:0\n");
+    EXPECT_EQ(identifiers(), "v 0:1\nx 0:0* 0:1\nz 0:0\n");
     EXPECT_TRUE(log.calls.ends_with(" 1/3/4 ")) << log.calls;
     EXPECT_EQ(database.totalLines, 2u);
     EXPECT_EQ(database.totalReferences, 4u);
@@ -193,7 +194,7 @@ TEST_F(ScanDriver, LowFreeMemoryRegistersTheFileAndAsksToEnd) {
 TEST_F(ScanDriver, FilesReadAheadGiveTheSameDatabaseAsFilesInTurn) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
-        std::string text;
+        std::string text = "int id" + std::to_string(i % 5) + ", x" + std::to_string(i) + ";\n";
         for (int line = 0; line < i; ++line)
             text += "id" + std::to_string(line % 7) + " = x" + std::to_string(i) + ";\n";
         names.push_back(write("f" + std::to_string(i) + ".c", text));

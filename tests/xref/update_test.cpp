@@ -242,6 +242,39 @@ TEST_F(Update, AStampFromTheMomentTheRecordsWereMadeCountsAsChanged) {
     EXPECT_EQ(countsText(outcome.counts), "2 rescanned, 0 added, 0 dropped, 0 kept");
 }
 
+// A wide database saved without definition marks keeps none of its records: rescanned whole, it gets them.
+TEST_F(Update, AWideDatabaseWithoutMarksIsRescannedWhole) {
+    std::string many;
+    for (int i = 0; i < 66000; ++i)
+        many += "n" + std::to_string(i) + "\n";
+    write("many.c", many);
+    const auto all = paths({"many.c", "a.c", "b.c"});
+    XrefDatabase database;
+    scan(database, all);
+    const std::string marked = bytesOf(database);
+    database.definitionsKnown = false;
+    const std::string unmarked = bytesOf(database);
+    ASSERT_LT(unmarked.size(), marked.size());
+
+    auto span = std::span(reinterpret_cast<const std::uint8_t*>(unmarked.data()), unmarked.size());
+    StoredDatabaseFile stored;
+    ASSERT_FALSE(stored.open(span));
+    EXPECT_FALSE(stored.definitionsKnown());
+    UpdatePlan plan(stored.files(), all, UpdatePlan::rescanEverything);
+    EXPECT_EQ(countsText(plan.counts()), "3 rescanned, 0 added, 0 dropped, 0 kept");
+    XrefDatabase scanned;
+    scanForUpdate(plan, scanned, 2);
+    DatabaseRewrite rewrite(stored, plan, scanned);
+    ASSERT_FALSE(rewrite.prepare());
+    std::ostringstream out;
+    EXPECT_TRUE(rewrite.write(out));
+    EXPECT_EQ(out.str(), marked);
+
+    applyUpdate(database, plan, scanned);
+    EXPECT_TRUE(database.definitionsKnown);
+    EXPECT_EQ(bytesOf(database), marked);
+}
+
 TEST_F(Update, NothingChangedChangesNothing) {
     XrefDatabase database;
     scan(database, paths({"a.c", "b.c"}));
