@@ -269,7 +269,9 @@ int BatchCommand::update(int argc, char** argv) {
     bool incomplete = false;
     if (!collectSources(argc, argv, 3, names, incomplete)) return exitFailure;
 
-    // A database that does not exist yet is an empty one: every file is added.
+    // A database that does not exist yet is an empty one: every file is added. Taken before the mapping, the
+    // identity tells whether the file patched in place is the one read.
+    std::optional<os::FileIdentity> identity = os::fileIdentity(databasePath);
     os::MappedFile mapped;
     int openError = mapped.open(databasePath);
     bool exists = openError == 0;
@@ -323,7 +325,11 @@ int BatchCommand::update(int argc, char** argv) {
         applyUpdate(*updated, plan, *built);
         saved = saveDatabaseFile(*updated, databasePath);
     } else {
-        saved = saveDatabaseFile(rewrite, databasePath);
+        // In place when only file records that keep their size change; written whole otherwise, and also
+        // when the patch could not be written (the file changed meanwhile, say).
+        bool patched =
+            identity && rewrite.patchesSuffice() && !patchDatabaseFile(rewrite, databasePath, *identity);
+        if (!patched) saved = saveDatabaseFile(rewrite, databasePath);
     }
     if (saved) {
         os::reportFailure(*saved);

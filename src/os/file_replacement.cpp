@@ -1,4 +1,5 @@
 // A temporary file beside the target, renamed over it; a signal handler that removes it on the way out.
+// A patch is written where it goes.
 #include "os/file_replacement.h"
 
 #include "os/file_descriptor.h"
@@ -165,6 +166,30 @@ int replaceFile(const std::string& path, const std::function<bool(int fd)>& writ
     if (error != 0) ::unlink(temporaryPath);
     temporaryExists = false;
     return error;
+}
+
+int patchFile(const std::string& path, const FileIdentity& expected, std::span<const FilePatch> patches) {
+    int error = 0;
+    std::string target = linkTarget(path, error);
+    mode_t mode = 0;
+    if (error == 0) error = replaceableError(target, mode);
+    if (error != 0) return error;
+    // Not blocking: a FIFO put there meanwhile is not the file expected, and must not hold the program.
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen()) return errno;
+    if (fileIdentity(fd.get()) != expected) return ESTALE;
+    for (const FilePatch& patch : patches) {
+        for (std::size_t done = 0; done < patch.bytes.size();) {
+            ssize_t n = ::pwrite(fd.get(), patch.bytes.data() + done, patch.bytes.size() - done,
+                                 static_cast<off_t>(patch.offset + done));
+            if (n <= 0) return orEio(n < 0 ? errno : 0);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    if (patches.empty() && ::futimens(fd.get(), nullptr) != 0) return errno;
+    if (::fsync(fd.get()) != 0) return orEio(errno);
+    if (!fd.close()) return orEio(errno);
+    return 0;
 }
 
 } // namespace os

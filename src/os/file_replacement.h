@@ -1,7 +1,12 @@
-// Replacing a file by a new version without ever leaving a half-written one or a stray temporary file.
+// Replacing a file by a new version without ever leaving a half-written one or a stray temporary file, and
+// patching one in place where every part of the change alone leaves a sound file.
 #pragma once
 
+#include "os/file_status.h"
+
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace os {
@@ -18,5 +23,18 @@ std::string linkTarget(const std::string& path, int& error);
 // permissions. The temporary file is removed when anything fails, and also when SIGINT, SIGTERM or SIGHUP
 // ends the process meanwhile (the signal's former action then runs). Answers 0 or the errno of the failure.
 int replaceFile(const std::string& path, const std::function<bool(int fd)>& write);
+
+// Bytes that take the place of as many bytes at `offset`.
+struct FilePatch {
+    std::uint64_t offset = 0;
+    std::string bytes;
+};
+
+// Writes `patches` into the existing file `path` names (links followed) and syncs it, every other byte left
+// as it is, provided the file is still the one `expected` identifies (ESTALE when it is not). For a change
+// any part of which alone leaves a sound file: a crash may leave some patches written and others not. The
+// file's last-write time becomes now, also without patches. A file that may not be written is refused as
+// replaceFile refuses it. Answers 0 or the errno of the failure.
+int patchFile(const std::string& path, const FileIdentity& expected, std::span<const FilePatch> patches);
 
 } // namespace os

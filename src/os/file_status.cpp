@@ -19,12 +19,26 @@ std::optional<std::int64_t> lastWriteTime(const char* path) {
     return static_cast<std::int64_t>(status.st_mtim.tv_sec);
 }
 
-std::optional<FileIdentity> fileIdentity(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+namespace {
+
+FileIdentity identityOf(const struct stat& status) {
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
                         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
                         static_cast<std::int64_t>(status.st_size)};
+}
+
+} // namespace
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return identityOf(status);
+}
+
+std::optional<FileIdentity> fileIdentity(int descriptor) {
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
+    return identityOf(status);
 }
 
 std::optional<FileState> fileState(const char* path) {

@@ -26,6 +26,8 @@ struct FileIdentity {
 
 // The identity of the file `path` names (links followed), or nothing when there is none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+// The identity of the open file `descriptor`, or nothing when it cannot be stat'ed.
+std::optional<FileIdentity> fileIdentity(int descriptor);
 
 // What an update needs to know of a source file without opening it.
 struct FileState {

@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -828,13 +829,13 @@ bool readValueListHead(ByteSource& in, bool wide, std::uint64_t& count, std::uin
     return in.varint(count) && in.varint(bytes) && bytes <= in.left() && count <= bytes;
 }
 
+// Read in place: each value's four bytes are where the value goes.
 bool readCompactValues(ByteSource& in, std::uint64_t count, std::vector<std::uint32_t>& values) {
     values.resize(static_cast<std::size_t>(count));
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(count * 4));
-    if (!in.read(raw.data(), raw.size())) return false;
-    for (std::size_t j = 0; j < values.size(); ++j)
-        values[j] = std::uint32_t{raw[4 * j]} | std::uint32_t{raw[4 * j + 1]} << 8 |
-                    std::uint32_t{raw[4 * j + 2]} << 16 | std::uint32_t{raw[4 * j + 3]} << 24;
+    if (!in.read(values.data(), count * 4)) return false;
+    if constexpr (std::endian::native == std::endian::big)
+        for (std::uint32_t& v : values)
+            v = __builtin_bswap32(v);
     return true;
 }
 
@@ -1576,6 +1577,13 @@ std::optional<Failure> saveDatabaseFile(const DatabaseRewrite& rewrite, const st
     return saveThrough(path, [&](std::ostream& out) { return rewrite.write(out, faults); });
 }
 
+std::optional<Failure> patchDatabaseFile(const DatabaseRewrite& rewrite, const std::string& path,
+                                         const os::FileIdentity& expected) {
+    int cause = os::patchFile(path, expected, rewrite.patches());
+    if (cause == 0) return std::nullopt;
+    return Failure("Unable to Save the file", path, cause);
+}
+
 namespace {
 
 // The database file at `path` opened for `read`, which gets a byte source over it: a regular file read in
@@ -1944,6 +1952,24 @@ struct DatabaseRewrite::Walk {
           partitions(std::max<std::uint64_t>(1, (stored.tokenCount + chunkRecords - 1) / chunkRecords)),
           decisions(stored.tokenCount, copy) {}
 
+    // With every token record as stored, the patches that rewrite the file records of the rescanned files
+    // where they stand; inPlace false when one would change its size.
+    void patchFileRecords() {
+        std::string bytes;
+        EncodeRoom scratch;
+        for (std::uint32_t j = 0; j < plan.names().size() && inPlace; ++j) {
+            UpdatePlan::Source source = plan.sourceOfNew(j);
+            if (source.kept) continue;
+            bytes.clear();
+            appendWideFileRecord(*scanned.files.entry(source.index), bytes, scratch);
+            // Every file keeps its index: the stored file j is the one rescanned.
+            const StoredDatabaseFile::FileRecord& record = stored.records[j];
+            inPlace = bytes.size() == record.end - record.begin;
+            if (inPlace && std::memcmp(bytes.data(), stored.bytes_.data() + record.begin, bytes.size()) != 0)
+                patches.push_back({record.begin, bytes});
+        }
+    }
+
     // Reads the head and table of the stored definition section, when there is one.
     bool openDefinitions(MemorySource& in) {
         if (!stored.definitionsKnown_) return true;
@@ -1954,13 +1980,20 @@ struct DatabaseRewrite::Walk {
         return true;
     }
 
-    // The marked places among the references of a stored record, into `places`; false on damage.
-    bool storedMarks(const StoredRecord& record, std::vector<std::uint32_t>& places) const {
+    // The first entry of the definition table at or after stored record `index`.
+    std::size_t firstMarkedFrom(std::uint64_t index) const {
+        return static_cast<std::size_t>(std::lower_bound(markedTokens.begin(), markedTokens.end(), index) -
+                                        markedTokens.begin());
+    }
+
+    // The marked places among the references of a stored record, into `places`; false on damage. Records
+    // are visited in order: `k` is firstMarkedFrom() of a record at or before this one, and moves on.
+    bool storedMarks(const StoredRecord& record, std::size_t& k, std::vector<std::uint32_t>& places) const {
         places.clear();
-        MemorySource in(stored.bytes_);
-        auto k = static_cast<std::size_t>(
-            std::lower_bound(markedTokens.begin(), markedTokens.end(), record.index) - markedTokens.begin());
+        while (k < markedTokens.size() && markedTokens[k] < record.index)
+            ++k;
         if (k == markedTokens.size() || markedTokens[k] != record.index) return true;
+        MemorySource in(stored.bytes_);
         auto references = static_cast<std::uint32_t>(std::min<std::uint64_t>(record.count, UINT32_MAX));
         return readDefinitionPlaces(in, definitions, firstMarks[k], firstMarks[k + 1] - firstMarks[k], references,
                                     places);
@@ -2059,6 +2092,13 @@ struct DatabaseRewrite::Walk {
         return true;
     }
 
+    // The record comes out of the update as it is stored, marks and all: it may be copied.
+    bool comesOutTheSame(const StoredRecord& record, const TokenEntry* same, std::span<const std::uint32_t> places,
+                         ReferenceMerger& merger, std::vector<Reference>& references) const {
+        merge(&record, same, places, merger, references);
+        return std::ranges::equal(merger.result(), references);
+    }
+
     // The identifier's references after the update, definitions marked, into `merger`; the stored record's
     // marked places are `places`.
     void merge(const StoredRecord* record, const TokenEntry* same, std::span<const std::uint32_t> places,
@@ -2085,6 +2125,10 @@ struct DatabaseRewrite::Walk {
     DefinitionHead definitions;                   // of the stored file, with the table's two columns:
     std::vector<std::uint32_t> markedTokens;      // the stored records with marks
     std::vector<std::uint64_t> firstMarks;        // and where their marks begin (one more at the end)
+    // While true, every token record seen comes out as stored; then, with the file records that keep their
+    // size, `patches` make the update in place.
+    std::atomic<bool> inPlace{false};
+    std::vector<os::FilePatch> patches;
 };
 
 DatabaseRewrite::DatabaseRewrite(const StoredDatabaseFile& stored, const UpdatePlan& plan,
@@ -2098,6 +2142,8 @@ std::optional<LoadFailure> DatabaseRewrite::prepare() {
         Walk::Edges edges;
         std::uint64_t identifiers = 0;
         std::optional<LoadFailure> failure;
+        std::optional<ReferenceMerger> merger;
+        std::vector<Reference> references;
     };
     Walk& w = *walk;
     std::optional<LoadFailure> failure;
@@ -2105,6 +2151,9 @@ std::optional<LoadFailure> DatabaseRewrite::prepare() {
     std::string_view previousLast;
     w.identifiers = 0;
     w.partitionFirsts.clear();
+    w.patches.clear();
+    // Only where every file keeps its index can a record come out as it is stored.
+    w.inPlace = w.plan.keepsEveryPlace() && w.stored.isAsSaved();
     if (MemorySource in(w.stored.bytes_); !w.openDefinitions(in)) return in.failure;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     forEachMadeInOrder<Partition>(
@@ -2113,12 +2162,21 @@ std::optional<LoadFailure> DatabaseRewrite::prepare() {
             MemorySource in(w.stored.bytes_);
             p.identifiers = 0;
             p.failure.reset();
+            if (!p.merger) p.merger.emplace(w.plan);
             std::vector<std::uint32_t> places;
+            std::size_t marked = w.firstMarkedFrom(t * chunkRecords);
             auto decide = [&](const Walk::StoredRecord* record, const TokenEntry* same) {
                 Walk::Decision decision;
                 if (!w.decide(record, same, decision)) return in.fail(LoadFault::references);
                 // Checked here, so that writing may take them as they are.
-                if (record && !w.storedMarks(*record, places)) return in.fail(LoadFault::definitions);
+                if (record && !w.storedMarks(*record, marked, places)) return in.fail(LoadFault::definitions);
+                if (decision != Walk::copy && w.inPlace.load(std::memory_order_relaxed)) {
+                    if (record && decision == Walk::rebuild &&
+                        w.comesOutTheSame(*record, same, places, *p.merger, p.references))
+                        decision = Walk::copy;
+                    else
+                        w.inPlace = false;
+                }
                 if (record) w.decisions[record->index] = decision;
                 p.identifiers += decision != Walk::drop;
                 return true;
@@ -2139,7 +2197,16 @@ std::optional<LoadFailure> DatabaseRewrite::prepare() {
             w.partitionFirsts.push_back(w.identifiers);
             w.identifiers += p.identifiers;
         });
+    if (!failure && w.inPlace) w.patchFileRecords();
     return failure;
+}
+
+bool DatabaseRewrite::patchesSuffice() const {
+    return walk->inPlace;
+}
+
+const std::vector<os::FilePatch>& DatabaseRewrite::patches() const {
+    return walk->patches;
 }
 
 bool DatabaseRewrite::mayFitCompact() const {
@@ -2185,13 +2252,14 @@ bool DatabaseRewrite::write(std::ostream& out, WriteFaults faults) const {
         if (!chunk.merger) chunk.merger.emplace(plan);
         Walk::Edges edges;
         auto index = static_cast<std::uint32_t>(w.partitionFirsts[t]);
+        std::size_t marked = w.firstMarkedFrom(t * chunkRecords);
         // prepare() read the same bytes without a failure.
         w.walkPartition(t, in, edges, [&](const Walk::StoredRecord* record, const TokenEntry* same) {
             Walk::Decision decision = record ? w.decisions[record->index] : Walk::rebuild;
             if (decision == Walk::drop) return true;
             chunk.startRecord();
             chunk.places.clear();
-            if (record) w.storedMarks(*record, chunk.places);
+            if (record) w.storedMarks(*record, marked, chunk.places);
             if (decision == Walk::copy) {
                 copyBytes(chunk, record->begin, record->end);
                 chunk.marks.note(index++, [&](auto f) { std::for_each(chunk.places.begin(), chunk.places.end(), f); });

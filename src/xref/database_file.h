@@ -2,6 +2,7 @@
 #pragma once
 
 #include "os/failure.h"
+#include "os/file_replacement.h"
 #include "os/free_memory.h"
 #include "xref/listing.h"
 #include "xref/load_failure.h"
@@ -127,6 +128,11 @@ public:
     bool mayFitCompact() const;
     // Writes the updated database in the wide layout (after prepare()); true when every write succeeded.
     bool write(std::ostream& out, WriteFaults faults = {}) const;
+    // After prepare(): the update leaves every token record as stored and changes only file records that
+    // keep their size (a file touched, say, whose scan gives what it gave): writing patches() into the
+    // stored file gives the bytes of write().
+    bool patchesSuffice() const;
+    const std::vector<os::FilePatch>& patches() const;
 
 private:
     struct Walk;
@@ -136,6 +142,11 @@ private:
 // As saveDatabaseFile, for the result of a rewrite.
 std::optional<Failure> saveDatabaseFile(const DatabaseRewrite& rewrite, const std::string& path,
                                         WriteFaults faults = {});
+// Writes a rewrite whose patches suffice into the stored file at `path` in place (os::patchFile), when it
+// is still the file `expected` identifies. A crash leaves some rescanned files with their former records,
+// which a later update rescans. Answers "Unable to Save the file" with the cause.
+std::optional<Failure> patchDatabaseFile(const DatabaseRewrite& rewrite, const std::string& path,
+                                         const os::FileIdentity& expected);
 
 // The references of one identifier, read from a database file through its offset table without
 // reading the whole file.

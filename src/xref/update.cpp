@@ -81,6 +81,9 @@ UpdatePlan::UpdatePlan(std::span<const StoredFile> stored, std::vector<std::stri
         newIndexOfScanned_.push_back(j);
     }
     counts_.dropped = stored.size() - counts_.kept - counts_.rescanned;
+    keepsEveryPlace_ = names_.size() == stored.size();
+    for (std::uint32_t j = 0; j < names_.size() && keepsEveryPlace_; ++j)
+        keepsEveryPlace_ = match[j] == j;
 }
 
 bool ReferenceMerger::merge(std::span<const Reference> stored, const ValueCollection<Reference>* scanned) {

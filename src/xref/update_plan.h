@@ -62,6 +62,9 @@ public:
     bool reordered() const { return reordered_; }
     // The new list is the stored one, every file kept in place.
     bool changesNothing() const { return toScan_.empty() && counts_.dropped == 0 && !reordered_; }
+    // The new list names the stored files in their order, each kept or rescanned where it was: every
+    // file keeps its index.
+    bool keepsEveryPlace() const { return keepsEveryPlace_; }
 
 private:
     std::vector<std::string> names_;
@@ -71,6 +74,7 @@ private:
     std::vector<std::uint32_t> newIndexOfScanned_;
     UpdateCounts counts_;
     bool reordered_ = false;
+    bool keepsEveryPlace_ = false;
 };
 
 // The references of one identifier after an update, in the order a scan of the new list records them:

@@ -416,6 +416,49 @@ TEST_F(UpdateCommand, WritesWhatSaveWritesAfterEachKindOfChange) {
     }
 }
 
+// A touch that leaves a file's records as they were changes its stamp in the file as it stands; an edit
+// has the database written anew. Either way the bytes are those of --save.
+TEST_F(UpdateCommand, AWideDatabaseWhoseTouchedFileScansAsBeforeIsPatchedInPlace) {
+    std::string many;
+    for (int i = 0; i < 66000; ++i)
+        many += "n" + std::to_string(i) + "\n";
+    write("src/many.c", many);
+    ageAll();
+    ASSERT_EQ(brevant("--save " + path("db.brv") + " " + path("src")).exitCode, 0);
+    auto inode = [&] {
+        struct stat status {};
+        ::stat(path("db.brv").c_str(), &status);
+        return status.st_ino;
+    };
+    const ino_t before = inode();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool inPlace;
+    };
+    const fs::path main = dir / "src/main.c";
+    const auto stamp = fs::last_write_time(main);
+    const Case cases[] = {
+        {"touched", [&] { fs::last_write_time(main, stamp + std::chrono::hours(1)); }, true},
+        {"edited",
+         [&] {
+             write("src/main.c", "int count;\n");
+             fs::last_write_time(main, stamp + std::chrono::hours(2));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Outcome update = brevant("--update " + path("db.brv") + " " + path("src"));
+        EXPECT_EQ(update.exitCode, 0);
+        EXPECT_EQ(update.output, "Updated: 1 rescanned, 0 added, 0 dropped, 3 kept\n");
+        EXPECT_EQ(inode() == before, c.inPlace);
+        ASSERT_EQ(brevant("--save " + path("saved.brv") + " " + path("src")).exitCode, 0);
+        EXPECT_TRUE(read("db.brv") == read("saved.brv"));
+    }
+}
+
 TEST_F(UpdateCommand, ANewDatabaseIsSavedAndFailuresAreThoseOfSave) {
     Outcome update = brevant("--update " + path("db.brv") + " " + path("src"));
     EXPECT_EQ(update.exitCode, 0);

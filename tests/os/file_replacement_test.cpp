@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +111,38 @@ TEST_F(FileReplacementTest, WhatMayNotBeReplacedIsLeftAsItIs) {
     }
     EXPECT_EQ(read("read-only.brv"), "old");
     EXPECT_EQ(entries(), (std::vector<std::string>{"loop-a", "loop-b", "read-only.brv", "real"}));
+}
+
+TEST_F(FileReplacementTest, APatchWritesOnlyItsBytesIntoTheFileExpected) {
+    put("real/db.brv", "0123456789");
+    fs::create_symlink("real/db.brv", dir / "link.brv");
+    const std::vector<os::FilePatch> patches = {{1, "ab"}, {7, "XYZ"}};
+    auto identity = os::fileIdentity(path("link.brv"));
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(os::patchFile(path("link.brv"), *identity, patches), 0);
+    EXPECT_EQ(read("real/db.brv"), "0ab3456XYZ");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.brv"));
+
+    // Written since the identity was taken, or replaced: not the file expected.
+    identity = os::fileIdentity(path("real/db.brv"));
+    put("real/db.brv", "changed!!!");
+    EXPECT_EQ(os::patchFile(path("real/db.brv"), *identity, patches), ESTALE);
+    EXPECT_EQ(read("real/db.brv"), "changed!!!");
+
+    // No patch: the bytes stay and the last-write time becomes now.
+    auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(dir / "real/db.brv", old);
+    identity = os::fileIdentity(path("real/db.brv"));
+    EXPECT_EQ(os::patchFile(path("real/db.brv"), *identity, {}), 0);
+    EXPECT_EQ(read("real/db.brv"), "changed!!!");
+    EXPECT_GT(fs::last_write_time(dir / "real/db.brv"), old);
+
+    // What replaceFile refuses, patchFile refuses.
+    fs::permissions(dir / "real/db.brv", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    identity = os::fileIdentity(path("real/db.brv"));
+    EXPECT_EQ(os::patchFile(path("real/db.brv"), *identity, patches), EACCES);
+    EXPECT_EQ(read("real/db.brv"), "changed!!!");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.brv", "real", "real/db.brv"}));
 }
 
 TEST_F(FileReplacementTest, AFailedOrThrowingWriteLeavesTheOldFileAndNoTemporary) {

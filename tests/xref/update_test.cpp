@@ -78,6 +78,7 @@ protected:
 struct Outcome {
     std::string inMemory;  // the database updated in memory, written
     std::string rewritten; // the stored database rewritten; empty when the result may be compact
+    std::string patched;   // the stored bytes with the rewrite's patches written; empty when they do not suffice
     UpdateCounts counts;
     bool reordered = false;
     std::string failures;
@@ -113,6 +114,11 @@ Outcome update(const std::vector<std::string>& before, const std::function<void(
         std::ostringstream out;
         EXPECT_TRUE(rewrite.write(out));
         if (!rewrite.mayFitCompact()) outcome.rewritten = out.str();
+        if (rewrite.patchesSuffice()) {
+            outcome.patched = storedBytes;
+            for (const os::FilePatch& patch : rewrite.patches())
+                outcome.patched.replace(patch.offset, patch.bytes.size(), patch.bytes);
+        }
     }
     applyUpdate(database, plan, scanned);
     outcome.inMemory = bytesOf(database);
@@ -202,6 +208,9 @@ TEST_F(Update, GivesTheBytesOfAScanOfTheNewList) {
             std::string expectedBytes = bytesOf(expected);
             EXPECT_EQ(outcome.inMemory, expectedBytes);
             EXPECT_EQ(outcome.rewritten, wide ? expectedBytes : "");
+            if (!outcome.patched.empty()) {
+                EXPECT_TRUE(outcome.patched == expectedBytes);
+            }
             UpdateCounts counts = outcome.counts;
             counts.kept -= wide; // many.c
             EXPECT_EQ(countsText(counts), c.counts);
@@ -240,6 +249,58 @@ TEST_F(Update, AStampFromTheMomentTheRecordsWereMadeCountsAsChanged) {
     scan(expected, all);
     EXPECT_EQ(outcome.inMemory, bytesOf(expected));
     EXPECT_EQ(countsText(outcome.counts), "2 rescanned, 0 added, 0 dropped, 0 kept");
+}
+
+// A file touched whose scan gives what it gave changes only its own file record, in place: the patch is
+// the new time stamp. An edit of the same size that changes a reference does not stay in place.
+TEST_F(Update, ATouchedFileThatScansAsBeforeIsPatchedInPlace) {
+    std::string many;
+    for (int i = 0; i < 66000; ++i)
+        many += "n" + std::to_string(i) + "\n";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> after;
+        std::size_t patches; // the count of patches when they suffice
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"touched", [&] { setStamp("b.c", editStamp); }, {"many.c", "a.c", "b.c"}, 1, true},
+        {"nothing changed", [] {}, {"many.c", "a.c", "b.c"}, 0, true},
+        {"a name of the same length",
+         [&] { write("b.c", "/* shared */ int only_B;\nshared = only_B + shared;\n", editStamp); },
+         {"many.c", "a.c", "b.c"}, 0, false},
+        {"touched, and a file added", [&] { setStamp("b.c", editStamp); }, {"many.c", "a.c", "b.c", "c.c"}, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSources();
+        write("many.c", many);
+        XrefDatabase database;
+        scan(database, paths({"many.c", "a.c", "b.c"}));
+        std::string bytes = bytesOf(database);
+        c.change();
+        StoredDatabaseFile stored;
+        ASSERT_FALSE(stored.open(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        // Stamps from editStamp on count as changed.
+        UpdatePlan plan(stored.files(), paths(c.after), editStamp);
+        XrefDatabase scanned;
+        scanForUpdate(plan, scanned, 2);
+        DatabaseRewrite rewrite(stored, plan, scanned);
+        ASSERT_FALSE(rewrite.prepare());
+        XrefDatabase expected;
+        scan(expected, paths(c.after));
+        std::ostringstream out;
+        EXPECT_TRUE(rewrite.write(out));
+        EXPECT_TRUE(out.str() == bytesOf(expected));
+        ASSERT_EQ(rewrite.patchesSuffice(), c.inPlace);
+        if (!c.inPlace) continue;
+        EXPECT_EQ(rewrite.patches().size(), c.patches);
+        for (const os::FilePatch& patch : rewrite.patches())
+            bytes.replace(patch.offset, patch.bytes.size(), patch.bytes);
+        EXPECT_TRUE(bytes == bytesOf(expected));
+    }
 }
 
 // A wide database saved without definition marks keeps none of its records: rescanned whole, it gets them.
