@@ -109,7 +109,11 @@ void scanSourceFiles(benchmark::State& state) {
     if (::mkdtemp(pattern) == nullptr) return state.SkipWithError("no temporary directory");
     std::vector<std::string> paths;
     for (std::size_t at = 0; at < sample().size(); at += fileSize) {
-        paths.push_back((fs::path(pattern) / ("f" + std::to_string(paths.size()) + ".c")).string());
+        // Appended, not "f" + ...: GCC 12's restrict check misreads that concatenation.
+        std::string name = std::to_string(paths.size());
+        name.insert(name.begin(), 'f');
+        name += ".c";
+        paths.push_back((fs::path(pattern) / name).string());
         std::ofstream(paths.back(), std::ios::binary) << std::string_view(sample()).substr(at, fileSize);
     }
     for (auto _ : state) {
