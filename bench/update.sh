@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times brevant --update on the Linux kernel tree beside gtags -i and a full --save: one .c file touched,
-# 1,000 files touched, nothing changed; each figure the median of RUNS runs (default 3), taken in turn
-# with the tool it is compared with. Checks that every update wrote the bytes --save writes.
+# 1,000 files touched, nothing changed, and one .c file edited (a line put in at its top and taken away
+# again, so that its references move and the database is written whole); each figure the median of RUNS
+# runs (default 3), taken in turn with the tool it is compared with. Checks that every update wrote the
+# bytes --save writes.
 # Usage: bench/update.sh BUILD-DIR   (the corpus of bench/run.sh in $BREVANT_CORPUS; the sources are
 # touched in a private copy under $UPDATE_BENCH, default /var/tmp/update-bench)
 set -euo pipefail
@@ -55,6 +57,19 @@ for _ in $(seq "$runs"); do
 done
 same
 
+# Each tool runs once after each edit, so both find the lines moved since their own last run.
+cp $one "$bench/one.c"
+: > "$bench/edited.txt"
+: > "$bench/gtags-edited.txt"
+for i in $(seq "$runs"); do
+    if [ $((i % 2)) -eq 1 ]; then { echo "/* edited */"; cat "$bench/one.c"; } > $one; else cp "$bench/one.c" $one; fi
+    seconds gtags -i -f "$list" "$bench/gtags" >> "$bench/gtags-edited.txt"
+    seconds "$brevant" --update "$database" --files-from "$list" >> "$bench/edited.txt"
+done
+same
+cp "$bench/one.c" $one
+gtags -i -f "$list" "$bench/gtags"
+
 age $one
 "$brevant" --update "$database" --files-from "$list" > /dev/null
 : > "$bench/none.txt"
@@ -91,5 +106,6 @@ for column in 1 2; do
     row "one .c file touched" $column one gtags "gtags -i" "<= 0.33"
     row "1,000 files touched" $column many save "--save" "<= 0.50"
     row "nothing changed" $column none "" "" "< 1 s"
+    row "one .c file edited" $column edited gtags-edited "gtags -i" ""
 done
 echo "Every update wrote the bytes of --save."
