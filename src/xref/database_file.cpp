@@ -672,6 +672,14 @@ public:
 protected:
     // Makes the bytes from `at` on available; false when none can be had.
     virtual bool fill(std::uint64_t at) = 0;
+    // What a fill does once it has read `got` bytes from `at` on into `buffer`: false when it read none.
+    bool filled(std::uint64_t at, const std::uint8_t* buffer, std::int64_t got) {
+        if (got <= 0) return false;
+        base = at;
+        begin = cur = buffer;
+        end = begin + got;
+        return true;
+    }
 
     const std::uint8_t* begin = nullptr;
     const std::uint8_t* cur = nullptr;
@@ -733,12 +741,7 @@ protected:
         in.seekg(static_cast<std::streamoff>(at));
         auto wanted = static_cast<std::streamsize>(std::min<std::uint64_t>(buffer.size(), total - at));
         in.read(reinterpret_cast<char*>(buffer.data()), wanted);
-        std::streamsize got = in.gcount();
-        if (got <= 0) return false;
-        base = at;
-        begin = cur = buffer.data();
-        end = begin + got;
-        return true;
+        return filled(at, buffer.data(), in.gcount());
     }
 
 private:
@@ -765,11 +768,7 @@ protected:
         do
             got = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(at));
         while (got < 0 && errno == EINTR);
-        if (got <= 0) return false;
-        base = at;
-        begin = cur = buffer.data();
-        end = begin + got;
-        return true;
+        return filled(at, buffer.data(), got);
     }
 
 private:
