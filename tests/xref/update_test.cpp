@@ -25,6 +25,14 @@ constexpr std::int64_t oldStamp = 1'000'000'000;
 constexpr std::int64_t editStamp = 1'000'000'100;
 constexpr std::int64_t recordsMade = 1'500'000'000;
 
+// A source of more names than the compact layout holds, one a line: a database with it takes the wide one.
+std::string manyNames() {
+    std::string many;
+    for (int i = 0; i < 66000; ++i)
+        many += "n" + std::to_string(i) + "\n";
+    return many;
+}
+
 std::string bytesOf(const XrefDatabase& database) {
     std::ostringstream out;
     EXPECT_TRUE(writeDatabase(database, out));
@@ -78,7 +86,7 @@ protected:
 struct Outcome {
     std::string inMemory;  // the database updated in memory, written
     std::string rewritten; // the stored database rewritten; empty when the result may be compact
-    std::string patched;   // the stored bytes with the rewrite's patches written; empty when they do not suffice
+    std::string patched;   // the stored bytes, patched; empty when the patches do not suffice
     UpdateCounts counts;
     bool reordered = false;
     std::string failures;
@@ -254,9 +262,7 @@ TEST_F(Update, AStampFromTheMomentTheRecordsWereMadeCountsAsChanged) {
 // A file touched whose scan gives what it gave changes only its own file record, in place: the patch is
 // the new time stamp. An edit of the same size that changes a reference does not stay in place.
 TEST_F(Update, ATouchedFileThatScansAsBeforeIsPatchedInPlace) {
-    std::string many;
-    for (int i = 0; i < 66000; ++i)
-        many += "n" + std::to_string(i) + "\n";
+    const std::string many = manyNames();
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -305,10 +311,7 @@ TEST_F(Update, ATouchedFileThatScansAsBeforeIsPatchedInPlace) {
 
 // A wide database saved without definition marks keeps none of its records: rescanned whole, it gets them.
 TEST_F(Update, AWideDatabaseWithoutMarksIsRescannedWhole) {
-    std::string many;
-    for (int i = 0; i < 66000; ++i)
-        many += "n" + std::to_string(i) + "\n";
-    write("many.c", many);
+    write("many.c", manyNames());
     const auto all = paths({"many.c", "a.c", "b.c"});
     XrefDatabase database;
     scan(database, all);
@@ -351,10 +354,7 @@ TEST_F(Update, NothingChangedChangesNothing) {
 namespace {
 
 TEST_F(Update, ARewriteRefusesDamagedRecords) {
-    std::string many;
-    for (int i = 0; i < 66000; ++i)
-        many += "n" + std::to_string(i) + "\n";
-    write("many.c", many);
+    write("many.c", manyNames());
     XrefDatabase database;
     scan(database, paths({"many.c", "a.c"}));
     const std::string good = bytesOf(database);
