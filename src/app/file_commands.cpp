@@ -162,7 +162,7 @@ void XrefApp::updateDatabase() {
         if (os::lastWriteTime(name)) names.emplace_back(name);
     }
     UpdatePlan plan(storedFilesOf(window.database), std::move(names),
-                    window.database.definitionsKnown ? window.recordsMadeAt : UpdatePlan::rescanEverything);
+                    UpdatePlan::suspectFromFor(window.recordsMadeAt, window.database.definitionsKnown));
     XrefDatabase scanned;
     if (!plan.toScan().empty()) {
         auto* dialog = new ScanProgressDialog(plan.toScan().front());

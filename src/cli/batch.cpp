@@ -210,6 +210,18 @@ bool mayReplace(const std::string& databasePath) {
     return false;
 }
 
+// The DATABASE SOURCE... arguments of --save and --update: false, said, when they are missing, name a file
+// that is not to be replaced, or sources that cannot be listed.
+bool databaseAndSources(int argc, char** argv, std::string& databasePath, std::vector<std::string>& names,
+                        bool& incomplete) {
+    if (argc < 4) {
+        std::fputs(usageText, stderr);
+        return false;
+    }
+    databasePath = argv[2];
+    return mayReplace(databasePath) && collectSources(argc, argv, 3, names, incomplete);
+}
+
 } // namespace
 
 bool isBatchCommand(int argc, char** argv) {
@@ -235,15 +247,10 @@ std::optional<int> BatchCommand::scan(const std::vector<std::string>& names,
 }
 
 int BatchCommand::save(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs(usageText, stderr);
-        return exitFailure;
-    }
-    const std::string databasePath = argv[2];
-    if (!mayReplace(databasePath)) return exitFailure;
+    std::string databasePath;
     std::vector<std::string> names;
     bool incomplete = false;
-    if (!collectSources(argc, argv, 3, names, incomplete)) return exitFailure;
+    if (!databaseAndSources(argc, argv, databasePath, names, incomplete)) return exitFailure;
     std::vector<ScanFailure> failures;
     if (auto code = scan(names, failures)) return *code;
     // A database of nothing would only replace a good one: the old file stays.
@@ -259,15 +266,10 @@ int BatchCommand::save(int argc, char** argv) {
 }
 
 int BatchCommand::update(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs(usageText, stderr);
-        return exitFailure;
-    }
-    const std::string databasePath = argv[2];
-    if (!mayReplace(databasePath)) return exitFailure;
+    std::string databasePath;
     std::vector<std::string> names;
     bool incomplete = false;
-    if (!collectSources(argc, argv, 3, names, incomplete)) return exitFailure;
+    if (!databaseAndSources(argc, argv, databasePath, names, incomplete)) return exitFailure;
 
     // A database that does not exist yet is an empty one: every file is added. Taken before the mapping, the
     // identity tells whether the file patched in place is the one read.
@@ -288,9 +290,10 @@ int BatchCommand::update(int argc, char** argv) {
     // The records were made before the database was written, so a stamp of that second or later may hide
     // an edit made after the scan.
     std::size_t listed = names.size();
-    std::int64_t suspectFrom = !exists                    ? 0
-                               : stored.definitionsKnown() ? os::lastWriteTime(databasePath.c_str()).value_or(0)
-                                                           : UpdatePlan::rescanEverything;
+    std::int64_t suspectFrom =
+        exists ? UpdatePlan::suspectFromFor(os::lastWriteTime(databasePath.c_str()).value_or(0),
+                                            stored.definitionsKnown())
+               : 0;
     UpdatePlan plan(exists ? std::span(stored.files()) : std::span<const StoredFile>(), std::move(names),
                     suspectFrom);
     if (exists && plan.changesNothing() && stored.isAsSaved() && !incomplete)

@@ -39,6 +39,11 @@ public:
     // A `suspectFrom` that keeps no stored file: for a database without definition marks, whose records
     // must all be made again.
     static constexpr std::int64_t rescanEverything = std::numeric_limits<std::int64_t>::min();
+    // The `suspectFrom` of a database whose records were made at `recordsMadeAt`, with or without its
+    // definition marks.
+    static constexpr std::int64_t suspectFromFor(std::int64_t recordsMadeAt, bool definitionsKnown) {
+        return definitionsKnown ? recordsMadeAt : rescanEverything;
+    }
 
     UpdatePlan(std::span<const StoredFile> stored, std::vector<std::string> names, std::int64_t suspectFrom);
 
