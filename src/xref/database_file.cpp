@@ -1994,8 +1994,8 @@ struct DatabaseRewrite::Walk {
         if (k == markedTokens.size() || markedTokens[k] != record.index) return true;
         MemorySource in(stored.bytes_);
         auto references = static_cast<std::uint32_t>(std::min<std::uint64_t>(record.count, UINT32_MAX));
-        return readDefinitionPlaces(in, definitions, firstMarks[k], firstMarks[k + 1] - firstMarks[k], references,
-                                    places);
+        return readDefinitionPlaces(in, definitions, firstMarks[k], firstMarks[k + 1] - firstMarks[k],
+                                    references, places);
     }
 
     // The offset of token record i, as the token table gives it.
@@ -2092,8 +2092,9 @@ struct DatabaseRewrite::Walk {
     }
 
     // The record comes out of the update as it is stored, marks and all: it may be copied.
-    bool comesOutTheSame(const StoredRecord& record, const TokenEntry* same, std::span<const std::uint32_t> places,
-                         ReferenceMerger& merger, std::vector<Reference>& references) const {
+    bool comesOutTheSame(const StoredRecord& record, const TokenEntry* same,
+                         std::span<const std::uint32_t> places, ReferenceMerger& merger,
+                         std::vector<Reference>& references) const {
         merge(&record, same, places, merger, references);
         return std::ranges::equal(merger.result(), references);
     }
@@ -2119,11 +2120,11 @@ struct DatabaseRewrite::Walk {
     std::span<TokenEntry* const> found;
     std::uint64_t partitions;
     std::vector<Decision> decisions;
-    std::uint64_t identifiers = 0;                // of the result
-    std::vector<std::uint64_t> partitionFirsts;   // the index in the result of each partition's first one
-    DefinitionHead definitions;                   // of the stored file, with the table's two columns:
-    std::vector<std::uint32_t> markedTokens;      // the stored records with marks
-    std::vector<std::uint64_t> firstMarks;        // and where their marks begin (one more at the end)
+    std::uint64_t identifiers = 0;              // of the result
+    std::vector<std::uint64_t> partitionFirsts; // the index in the result of each partition's first one
+    DefinitionHead definitions;                 // of the stored file, with the table's two columns:
+    std::vector<std::uint32_t> markedTokens;    // the stored records with marks
+    std::vector<std::uint64_t> firstMarks;      // and where their marks begin (one more at the end)
     // While true, every token record seen comes out as stored; then, with the file records that keep their
     // size, `patches` make the update in place.
     std::atomic<bool> inPlace{false};
@@ -2261,7 +2262,8 @@ bool DatabaseRewrite::write(std::ostream& out, WriteFaults faults) const {
             if (record) w.storedMarks(*record, marked, chunk.places);
             if (decision == Walk::copy) {
                 copyBytes(chunk, record->begin, record->end);
-                chunk.marks.note(index++, [&](auto f) { std::for_each(chunk.places.begin(), chunk.places.end(), f); });
+                chunk.marks.note(index++,
+                                 [&](auto f) { std::for_each(chunk.places.begin(), chunk.places.end(), f); });
                 return true;
             }
             w.merge(record, same, chunk.places, *chunk.merger, chunk.references);

@@ -138,7 +138,8 @@ TEST_F(FileReplacementTest, APatchWritesOnlyItsBytesIntoTheFileExpected) {
     EXPECT_GT(fs::last_write_time(dir / "real/db.brv"), old);
 
     // What replaceFile refuses, patchFile refuses.
-    fs::permissions(dir / "real/db.brv", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir / "real/db.brv",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     identity = os::fileIdentity(path("real/db.brv"));
     EXPECT_EQ(os::patchFile(path("real/db.brv"), *identity, patches), EACCES);
     EXPECT_EQ(read("real/db.brv"), "changed!!!");

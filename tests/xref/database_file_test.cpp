@@ -371,11 +371,11 @@ TEST_F(DatabaseFile, EachDamageGivesTheMessageOfItsCheckAndKeepsWhatCameBefore) 
         {110, 0xFF, "Fail Token Signature!", references, 1},
         {114, 9, "Fail Token Signature!", references, 1}, // a reference to a file that is not there
         // The definition section after the records: the identifiers stay, unmarked.
-        {124, 2, "Fail Token Signature!", definitions, 1},    // more identifiers than the database has
-        {128, 2, "Fail Token Signature!", definitions, 1},    // more marks than the bytes hold
-        {132, 1, "Fail Token Signature!", definitions, 1},    // an identifier that is not there
-        {136, 1, "Fail Token Signature!", definitions, 1},    // a first mark that is not the first
-        {140, 2, "Fail Token Signature!", definitions, 1},    // a place past the identifier's references
+        {124, 2, "Fail Token Signature!", definitions, 1}, // more identifiers than the database has
+        {128, 2, "Fail Token Signature!", definitions, 1}, // more marks than the bytes hold
+        {132, 1, "Fail Token Signature!", definitions, 1}, // an identifier that is not there
+        {136, 1, "Fail Token Signature!", definitions, 1}, // a first mark that is not the first
+        {140, 2, "Fail Token Signature!", definitions, 1}, // a place past the identifier's references
     };
     for (const Case& c : cases) {
         std::string bytes = markedExampleBytes;

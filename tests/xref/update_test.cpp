@@ -275,8 +275,13 @@ TEST_F(Update, ATouchedFileThatScansAsBeforeIsPatchedInPlace) {
         {"nothing changed", [] {}, {"many.c", "a.c", "b.c"}, 0, true},
         {"a name of the same length",
          [&] { write("b.c", "/* shared */ int only_B;\nshared = only_B + shared;\n", editStamp); },
-         {"many.c", "a.c", "b.c"}, 0, false},
-        {"touched, and a file added", [&] { setStamp("b.c", editStamp); }, {"many.c", "a.c", "b.c", "c.c"}, 0,
+         {"many.c", "a.c", "b.c"},
+         0,
+         false},
+        {"touched, and a file added",
+         [&] { setStamp("b.c", editStamp); },
+         {"many.c", "a.c", "b.c", "c.c"},
+         0,
          false},
     };
     for (const Case& c : cases) {
@@ -288,7 +293,8 @@ TEST_F(Update, ATouchedFileThatScansAsBeforeIsPatchedInPlace) {
         std::string bytes = bytesOf(database);
         c.change();
         StoredDatabaseFile stored;
-        ASSERT_FALSE(stored.open(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        ASSERT_FALSE(
+            stored.open(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
         // Stamps from editStamp on count as changed.
         UpdatePlan plan(stored.files(), paths(c.after), editStamp);
         XrefDatabase scanned;
